@@ -1,0 +1,39 @@
+#pragma once
+// The App: the catalog and connection settings of a run, and every database operation.
+// Each operation opens its own connection and closes it before it returns.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_error.hpp"
+#include "app/catalog.hpp"
+#include "app/cell_value.hpp"
+
+namespace pg {
+class Connection;
+}
+
+namespace fw {
+
+class App {
+ public:
+  std::optional<Catalog> catalog;
+  std::optional<ConnectionConfig> config;
+
+  // Opens one connection, loads the catalog, and on success stores config and catalog.
+  void connect(ConnectionConfig cfg);
+  // A new connection from the stored config; "Not connected" without one.
+  pg::Connection open_client() const;
+
+  // The catalog table or view with exactly this schema and name (tables first).
+  const Table* find_table(const std::string& schema, const std::string& name) const;
+  QueryResult fetch_page(const Table& table, std::uint64_t offset, std::uint64_t limit) const;
+  QueryResult fetch_all(const Table& table) const;
+
+  // Runs the statements of `sql` one by one on one fresh connection.
+  std::vector<QueryResult> execute_query(const std::string& sql) const;
+  void execute_script(const std::string& sql) const;
+};
+
+}  // namespace fw

@@ -1,0 +1,93 @@
+#include "test_db.hpp"
+
+#include <cstdlib>
+
+namespace fw::test {
+
+namespace {
+std::string env_or_empty(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+}  // namespace
+
+const TestDb* test_db() {
+  static const TestDb* db = [] () -> const TestDb* {
+    if (env_or_empty("FW_TEST_PGPORT").empty()) return nullptr;
+    static TestDb d;
+    d.host = env_or_empty("FW_TEST_PGHOST");
+    d.port = static_cast<std::uint16_t>(std::atoi(env_or_empty("FW_TEST_PGPORT").c_str()));
+    d.database = env_or_empty("FW_TEST_PGDATABASE");
+    d.user = env_or_empty("FW_TEST_PGUSER");
+    d.password = env_or_empty("FW_TEST_PGPASSWORD");
+    return &d;
+  }();
+  return db;
+}
+
+bool in_ci() {
+  const std::string ci = env_or_empty("CI");
+  return !ci.empty() && ci != "0" && ci != "false";
+}
+
+std::string binary_path() { return FW_BINARY_PATH; }
+
+}  // namespace fw::test
+
+#include <libpq-fe.h>
+
+#include <stdexcept>
+
+namespace fw::test {
+
+namespace {
+std::string quote_ident(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+}  // namespace
+
+void admin_sql(const std::string& sql, const std::string& database) {
+  const TestDb* db = test_db();
+  if (db == nullptr) throw std::runtime_error("no test server");
+  const std::string port = std::to_string(db->port);
+  const std::string dbname = database.empty() ? db->database : database;
+  const char* keys[] = {"host", "port", "dbname", "user", "password", nullptr};
+  const char* values[] = {db->host.c_str(), port.c_str(), dbname.c_str(), db->user.c_str(),
+                          db->password.c_str(), nullptr};
+  PGconn* conn = PQconnectdbParams(keys, values, 0);
+  if (PQstatus(conn) != CONNECTION_OK) {
+    std::string msg = PQerrorMessage(conn);
+    PQfinish(conn);
+    throw std::runtime_error("admin connect: " + msg);
+  }
+  PGresult* res = PQexec(conn, sql.c_str());
+  const auto status = PQresultStatus(res);
+  std::string msg = PQresultErrorMessage(res);
+  PQclear(res);
+  // PQexec keeps only the last result of a multi-statement text; drain anything left.
+  PQfinish(conn);
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+    throw std::runtime_error("admin sql: " + msg);
+  }
+}
+
+ScratchDatabase::ScratchDatabase(std::string name, const std::string& setup_sql)
+    : name_(std::move(name)) {
+  admin_sql("DROP DATABASE IF EXISTS " + quote_ident(name_) + " WITH (FORCE)");
+  admin_sql("CREATE DATABASE " + quote_ident(name_));
+  if (!setup_sql.empty()) admin_sql(setup_sql, name_);
+}
+
+ScratchDatabase::~ScratchDatabase() {
+  try {
+    admin_sql("DROP DATABASE IF EXISTS " + quote_ident(name_) + " WITH (FORCE)");
+  } catch (...) {
+  }
+}
+
+}  // namespace fw::test

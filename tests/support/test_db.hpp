@@ -1,0 +1,60 @@
+#pragma once
+// Where the private test server started by scripts/test listens. Only tests read
+// these variables; the program itself reads no environment variable.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace fw::test {
+
+struct TestDb {
+  std::string host;
+  std::uint16_t port = 0;
+  std::string database;
+  std::string user;
+  std::string password;
+};
+
+// The test server's coordinates, or nullptr when scripts/test did not start one.
+const TestDb* test_db();
+
+// True when running under CI, where a missing server is a failure, not a skip.
+bool in_ci();
+
+// Path of the fernwhistle binary built next to the tests.
+std::string binary_path();
+
+}  // namespace fw::test
+
+// Skips the test when no test server is running (fails instead under CI).
+#define FW_REQUIRE_DB()                                                              \
+  do {                                                                               \
+    if (::fw::test::test_db() == nullptr) {                                          \
+      if (::fw::test::in_ci()) FAIL() << "the test PostgreSQL server is not running"; \
+      GTEST_SKIP() << "no test PostgreSQL server (run scripts/test)";                \
+    }                                                                                \
+  } while (0)
+
+namespace fw::test {
+
+// Runs SQL on the test server as the test role (superuser); throws std::runtime_error
+// with the server's message on failure. `database` empty means the main test database.
+void admin_sql(const std::string& sql, const std::string& database = "");
+
+// A database of its own for one test binary or test, created fresh (dropped first if
+// left over) from `setup_sql` and dropped again at the end. Lets tests that compare whole
+// catalogs run in parallel with others.
+class ScratchDatabase {
+ public:
+  ScratchDatabase(std::string name, const std::string& setup_sql);
+  ~ScratchDatabase();
+  ScratchDatabase(const ScratchDatabase&) = delete;
+  ScratchDatabase& operator=(const ScratchDatabase&) = delete;
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+};
+
+}  // namespace fw::test
