@@ -1,0 +1,19 @@
+#pragma once
+// The X11 backend: owns the CLIPBOARD selection from a window of its own and answers
+// conversion requests (TARGETS, TIMESTAMP, UTF8_STRING, STRING, TEXT, text/plain) from a
+// background thread; texts too large for one request go out with the INCR protocol.
+#include <string>
+#include <string_view>
+
+#include "platform/clipboard/clipboard.hpp"
+
+namespace clipboard::detail {
+
+// A clipboard on the given X display; nullptr when the server cannot be reached.
+Handle open_x11(const char* display);
+
+// The text as ISO 8859-1 for the STRING target: characters beyond it, and bytes that are
+// not valid UTF-8, become "?".
+std::string utf8_to_latin1(std::string_view text);
+
+}  // namespace clipboard::detail
