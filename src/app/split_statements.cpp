@@ -1,0 +1,100 @@
+#include "app/split_statements.hpp"
+
+#include <cstddef>
+#include <vector>
+
+#include "app/unicode_text.hpp"
+
+namespace fw {
+
+namespace {
+
+// Every byte below 0x80 is a character of its own and never part of a longer sequence, so
+// the ASCII delimiters below can be looked for byte by byte without breaking a character.
+
+// Position after the next `closer` at or after `pos`, or the end of the text.
+std::size_t past_next(std::string_view sql, std::size_t pos, std::string_view closer) {
+  const std::size_t at = sql.find(closer, pos);
+  return at == std::string_view::npos ? sql.size() : at + closer.size();
+}
+
+// `pos` is just after the opening single quote. A doubled quote stays in the string; a
+// backslash is an ordinary character.
+std::size_t past_string(std::string_view sql, std::size_t pos) {
+  for (;;) {
+    const std::size_t at = sql.find('\'', pos);
+    if (at == std::string_view::npos) return sql.size();
+    if (at + 1 < sql.size() && sql[at + 1] == '\'') {
+      pos = at + 2;
+      continue;
+    }
+    return at + 1;
+  }
+}
+
+// `pos` is at a dollar sign. The tag runs to the next dollar sign, whatever it holds; the
+// body runs to the first later copy of the whole delimiter, compared by character.
+std::size_t past_dollar_quote(std::string_view sql, std::size_t pos) {
+  const std::size_t tag_end = sql.find('$', pos + 1);
+  if (tag_end == std::string_view::npos) return sql.size();
+  const std::vector<char32_t> delimiter = decode_utf8(sql.substr(pos, tag_end + 1 - pos));
+
+  // Knuth-Morris-Pratt over the characters of the body, so that a long tag with many
+  // near matches stays linear.
+  const std::size_t m = delimiter.size();
+  std::vector<std::size_t> fallback(m, 0);
+  for (std::size_t i = 1, k = 0; i < m; ++i) {
+    while (k > 0 && delimiter[i] != delimiter[k]) k = fallback[k - 1];
+    if (delimiter[i] == delimiter[k]) ++k;
+    fallback[i] = k;
+  }
+  std::size_t matched = 0;
+  for (std::size_t at = tag_end + 1; at < sql.size();) {
+    const Utf8Char c = decode_utf8_at(sql, at);
+    at += c.size;
+    while (matched > 0 && c.code_point != delimiter[matched]) matched = fallback[matched - 1];
+    if (c.code_point == delimiter[matched]) ++matched;
+    if (matched == m) return at;
+  }
+  return sql.size();
+}
+
+}  // namespace
+
+std::vector<std::string> split_statements(std::string_view sql) {
+  std::vector<std::string> statements;
+  std::size_t start = 0;
+  const auto finish = [&](std::size_t end) {
+    const std::string_view piece = sql.substr(start, end - start);
+    if (!is_blank(piece)) statements.emplace_back(piece);
+  };
+
+  std::size_t pos = 0;
+  while (pos < sql.size()) {
+    const char c = sql[pos];
+    const bool has_next = pos + 1 < sql.size();
+    if (c == '"') {
+      pos = past_next(sql, pos + 1, "\"");
+    } else if (c == '\'') {
+      pos = past_string(sql, pos + 1);
+    } else if (c == '-' && has_next && sql[pos + 1] == '-') {
+      // Stops before the line feed, which is then scanned as an ordinary character.
+      const std::size_t lf = sql.find('\n', pos + 2);
+      pos = lf == std::string_view::npos ? sql.size() : lf;
+    } else if (c == '/' && has_next && sql[pos + 1] == '*') {
+      // Not nested: the first closing pair after the opener ends it.
+      pos = past_next(sql, pos + 2, "*/");
+    } else if (c == '$') {
+      pos = past_dollar_quote(sql, pos);
+    } else if (c == ';') {
+      finish(pos);
+      start = ++pos;
+    } else {
+      pos += decode_utf8_at(sql, pos).size;
+    }
+  }
+  finish(sql.size());
+  return statements;
+}
+
+}  // namespace fw
