@@ -1,0 +1,70 @@
+import { useState } from 'react';
+import { acceptCompletion, suggestCompletions } from '../lib/completions.js';
+import SqlEditor from './SqlEditor.jsx';
+import LoadFileButton from './LoadFileButton.jsx';
+import ResultStrip from './ResultStrip.jsx';
+import ResultView from './ResultView.jsx';
+
+export default function QueryPanel({
+  sql, setSql, results, selectedResultIdx, setSelectedResultIdx, error, loading, onRun, queryRef,
+  tableNames, viewNames, columns, showToast,
+}) {
+  // The completion list lives with the tab: it starts empty each time the tab shows.
+  const [completions, setCompletions] = useState([]);
+  const [selected, setSelected] = useState(-1);
+
+  const closeList = () => {
+    setCompletions([]);
+    setSelected(-1);
+  };
+
+  const edit = (text) => {
+    setSql(text);
+    const list = suggestCompletions(text, tableNames, viewNames, columns);
+    setCompletions(list);
+    setSelected(list.length ? 0 : -1);
+  };
+
+  const accept = (clicked) => {
+    const text = acceptCompletion(sql, completions, selected, clicked);
+    if (text === null) return;
+    setSql(text);
+    closeList();
+  };
+
+  const run = () => {
+    closeList();
+    onRun();
+  };
+
+  const shown = results?.[selectedResultIdx];
+  return (
+    <div className="query-panel">
+      <div className="query-row">
+        <SqlEditor
+          sql={sql}
+          onEdit={edit}
+          textRef={queryRef}
+          completions={completions}
+          selected={selected}
+          onSelect={setSelected}
+          onAccept={accept}
+          onClose={closeList}
+          onRun={run}
+        />
+        <div className="query-buttons">
+          <LoadFileButton onText={setSql} />
+          <button type="button" className="btn run" disabled={loading} onClick={onRun}>
+            {loading ? '...' : 'Run'}
+            <span className="run-hint">Ctrl+S</span>
+          </button>
+        </div>
+      </div>
+      {error ? <div className="query-error" role="alert">{error}</div> : null}
+      {results && results.length > 1 && (
+        <ResultStrip results={results} selected={selectedResultIdx} onSelect={setSelectedResultIdx} />
+      )}
+      {shown && <ResultView result={shown} showToast={showToast} />}
+    </div>
+  );
+}

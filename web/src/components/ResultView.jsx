@@ -1,0 +1,32 @@
+import { copyGrid } from '../lib/copy_grid.js';
+import { saveTextFile } from '../lib/download.js';
+import { resultFile } from '../lib/result_files.js';
+import DataGrid from './DataGrid.jsx';
+
+function download(result, format) {
+  const { text, type, fileName } = resultFile(result, format);
+  saveTextFile(text, type, fileName);
+}
+
+export default function ResultView({ result, showToast }) {
+  const { columns, rows } = result;
+  if (columns.length === 0 && rows.length === 0) {
+    return <div className="result-done">Script executed successfully.</div>;
+  }
+  return (
+    <div className="result-box">
+      <div className="result-bar">
+        <span>{rows.length} rows · {columns.length} cols</span>
+        <div className="result-actions">
+          <button type="button" className="btn-small" onClick={() => copyGrid(result, 'tsv', showToast)}>Copy TSV</button>
+          <button type="button" className="btn-small" onClick={() => copyGrid(result, 'json', showToast)}>Copy JSON</button>
+          <span className="result-sep" />
+          <button type="button" className="btn-small" onClick={() => download(result, 'csv')}>CSV</button>
+          <button type="button" className="btn-small" onClick={() => download(result, 'json')}>JSON</button>
+          <button type="button" className="btn-small" onClick={() => download(result, 'sql')}>SQL</button>
+        </div>
+      </div>
+      <DataGrid columns={columns} rows={rows} firstRow={1} muteBlob={false} />
+    </div>
+  );
+}

@@ -1,0 +1,13 @@
+import { StrictMode } from 'react';
+import { createRoot } from 'react-dom/client';
+import './styles/fonts.css';
+import './styles/base.css';
+import './styles/shell.css';
+import './styles/query.css';
+import ClientShell from './components/ClientShell.jsx';
+
+createRoot(document.getElementById('root')).render(
+  <StrictMode>
+    <ClientShell />
+  </StrictMode>,
+);
