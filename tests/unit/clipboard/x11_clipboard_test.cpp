@@ -1,0 +1,174 @@
+// The X11 backend for real: a private Xvfb, read back by xclip as another program would.
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/clipboard/clipboard.hpp"
+#include "process.hpp"
+
+namespace {
+
+using cliptest::run;
+
+class X11ClipboardTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new std::optional<cliptest::Xvfb>(cliptest::Xvfb::start(start_error_));
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (!*server_) {
+      const char* ci = std::getenv("CI");
+      if (ci && std::string(ci) == "true") FAIL() << "Xvfb did not start: " << start_error_;
+      GTEST_SKIP() << "Xvfb did not start: " << start_error_;
+    }
+    display_ = std::make_unique<cliptest::ScopedEnv>("DISPLAY", (*server_)->display());
+    wayland_ = std::make_unique<cliptest::ScopedEnv>("WAYLAND_DISPLAY", std::nullopt);
+    board_ = clipboard::open();
+    ASSERT_TRUE(board_) << "no clipboard on " << (*server_)->display();
+    ASSERT_EQ(board_->backend_name(), "X11");
+  }
+
+  void TearDown() override {
+    board_.reset();
+    wayland_.reset();
+    display_.reset();
+  }
+
+  // What another program gets when it pastes with the given target (none: xclip's default).
+  static cliptest::RunResult paste(const std::string& target = "") {
+    std::vector<std::string> argv{"xclip", "-o", "-selection", "clipboard"};
+    if (!target.empty()) argv.insert(argv.end(), {"-t", target});
+    return run(argv);
+  }
+
+  static std::string pasted(const std::string& target = "") {
+    auto result = paste(target);
+    EXPECT_FALSE(result.timed_out) << "nobody answered the paste";
+    EXPECT_EQ(result.status, 0) << "paste of target '" << target << "' failed";
+    return result.out;
+  }
+
+  static std::optional<cliptest::Xvfb>* server_;
+  static std::string start_error_;
+  std::unique_ptr<cliptest::ScopedEnv> display_, wayland_;
+  clipboard::Handle board_;
+};
+
+std::optional<cliptest::Xvfb>* X11ClipboardTest::server_ = nullptr;
+std::string X11ClipboardTest::start_error_;
+
+TEST_F(X11ClipboardTest, ServesEachTextTarget) {
+  struct Case {
+    std::string text, target, expected;
+  };
+  const std::string utf8 = "grüße ✓ 日本語 \xF0\x9F\x90\x98";
+  const std::vector<Case> cases{
+      {"plain words", "", "plain words"},
+      {"tab\there\nline two\n", "UTF8_STRING", "tab\there\nline two\n"},
+      {utf8, "", utf8},
+      {utf8, "UTF8_STRING", utf8},
+      {utf8, "text/plain", utf8},
+      {utf8, "text/plain;charset=utf-8", utf8},
+      {utf8, "TEXT", utf8},
+      // STRING is Latin-1: ü and ß survive as single bytes, the rest cannot.
+      {utf8, "STRING", "gr\xFC\xDF" "e ? ??? ?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("target '" + c.target + "'");
+    board_->set_text(c.text);
+    EXPECT_EQ(pasted(c.target), c.expected);
+  }
+}
+
+TEST_F(X11ClipboardTest, ListsItsTargets) {
+  board_->set_text("x");
+  const std::string targets = pasted("TARGETS");
+  for (const char* name : {"TARGETS", "UTF8_STRING", "STRING", "TEXT", "text/plain"}) {
+    EXPECT_NE(targets.find(std::string(name) + "\n"), std::string::npos) << name << " in\n" << targets;
+  }
+}
+
+TEST_F(X11ClipboardTest, TextLargerThanOneRequestGoesByIncr) {
+  // Measure the server's request limit so the text surely needs more than one request.
+  xcb_connection_t* conn = xcb_connect(nullptr, nullptr);
+  ASSERT_FALSE(xcb_connection_has_error(conn));
+  const size_t max_request = static_cast<size_t>(xcb_get_setup(conn)->maximum_request_length) * 4;
+  xcb_disconnect(conn);
+
+  std::string big;
+  for (int i = 0; big.size() < 3 * max_request + 1234; ++i) {
+    big += "line " + std::to_string(i) + " ünïcödé ✓\n";
+  }
+  board_->set_text(big);
+  const std::string got = pasted("UTF8_STRING");
+  ASSERT_EQ(got.size(), big.size());
+  EXPECT_TRUE(got == big);
+  // A second reader, after the first transfer is done, gets it whole too.
+  EXPECT_EQ(pasted().size(), big.size());
+}
+
+TEST_F(X11ClipboardTest, NewTextReplacesOldAndEmptyTextIsKept) {
+  board_->set_text("first");
+  EXPECT_EQ(pasted(), "first");
+  board_->set_text("second");
+  EXPECT_EQ(pasted(), "second");
+  board_->set_text("");
+  EXPECT_EQ(pasted(), "");
+}
+
+TEST_F(X11ClipboardTest, TakesTheClipboardBackAfterAnotherProgramCopied) {
+  board_->set_text("ours");
+  // xclip -i keeps serving from a forked process until someone takes the selection.
+  auto copied = run({"xclip", "-i", "-selection", "clipboard"}, "theirs", /*capture_out=*/false);
+  ASSERT_EQ(copied.status, 0);
+  EXPECT_EQ(pasted(), "theirs");
+  board_->set_text("ours again");
+  EXPECT_EQ(pasted(), "ours again");
+}
+
+TEST_F(X11ClipboardTest, PrimarySelectionIsLeftAlone) {
+  board_->set_text("clipboard only");
+  auto primary = run({"xclip", "-o", "-selection", "primary"});
+  EXPECT_FALSE(primary.timed_out);
+  EXPECT_NE(primary.out, "clipboard only");
+}
+
+TEST_F(X11ClipboardTest, ClosingStopsServing) {
+  board_->set_text("gone soon");
+  EXPECT_EQ(pasted(), "gone soon");
+  board_.reset();
+  auto after = paste();
+  EXPECT_FALSE(after.timed_out);
+  EXPECT_NE(after.status, 0);
+  EXPECT_EQ(after.out, "");
+}
+
+TEST_F(X11ClipboardTest, WritesFromManyThreads) {
+  constexpr int kThreads = 4, kWrites = 25;
+  std::set<std::string> last_texts;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    last_texts.insert("thread " + std::to_string(t) + " write " + std::to_string(kWrites - 1));
+    threads.emplace_back([this, t] {
+      for (int w = 0; w < kWrites; ++w) {
+        board_->set_text("thread " + std::to_string(t) + " write " + std::to_string(w));
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  // The write that finished last was the last one of its thread.
+  EXPECT_EQ(last_texts.count(pasted()), 1u);
+}
+
+}  // namespace
