@@ -116,6 +116,12 @@ TEST_F(X11ClipboardTest, TextLargerThanOneRequestGoesByIncr) {
   EXPECT_TRUE(got == big);
   // A second reader, after the first transfer is done, gets it whole too.
   EXPECT_EQ(pasted().size(), big.size());
+
+  // Readers that vanish in the middle of a transfer leave the next one unharmed.
+  for (int i = 0; i < 3; ++i) {
+    run({"xclip", "-o", "-selection", "clipboard"}, "", true, std::chrono::milliseconds(5 + 5 * i));
+  }
+  EXPECT_TRUE(pasted() == big);
 }
 
 TEST_F(X11ClipboardTest, NewTextReplacesOldAndEmptyTextIsKept) {
@@ -169,6 +175,29 @@ TEST_F(X11ClipboardTest, WritesFromManyThreads) {
   for (auto& th : threads) th.join();
   // The write that finished last was the last one of its thread.
   EXPECT_EQ(last_texts.count(pasted()), 1u);
+}
+
+TEST(X11ClipboardServer, LosingTheServerMakesWritesFailAndClosingStillWorks) {
+  std::string error;
+  auto server = cliptest::Xvfb::start(error);
+  if (!server) {
+    const char* ci = std::getenv("CI");
+    if (ci && std::string(ci) == "true") FAIL() << "Xvfb did not start: " << error;
+    GTEST_SKIP() << "Xvfb did not start: " << error;
+  }
+  cliptest::ScopedEnv display("DISPLAY", server->display());
+  clipboard::Handle board = clipboard::open();
+  ASSERT_TRUE(board);
+  board->set_text("before");
+  server.reset();
+  try {
+    board->set_text("after");
+    FAIL() << "no error";
+  } catch (const clipboard::Error& e) {
+    EXPECT_EQ(e.kind(), clipboard::Error::Kind::ConnectionLost);
+    EXPECT_STREQ(e.what(), "The connection to the X server was lost.");
+  }
+  board.reset();
 }
 
 }  // namespace
