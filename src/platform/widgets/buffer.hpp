@@ -1,0 +1,120 @@
+#pragma once
+// The cell buffer every widget draws into. Coordinates are absolute screen
+// positions; writes outside the buffer's area are dropped.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/widgets/geometry.hpp"
+#include "platform/widgets/style.hpp"
+#include "platform/widgets/text.hpp"
+
+namespace widgets {
+
+struct Cell {
+    // One grapheme: a character plus any zero-width characters joined to it.
+    // The cell right of a wide character holds an empty symbol.
+    std::string symbol = " ";
+    Color fg;
+    Color bg;
+    Color underline_color;
+    Modifier modifier;
+
+    bool operator==(const Cell&) const = default;
+
+    // Patch: colours the style sets replace ours, then its modifiers are added and removed.
+    void set_style(const Style& s) {
+        if (s.foreground) fg = *s.foreground;
+        if (s.background) bg = *s.background;
+        if (s.underline) underline_color = *s.underline;
+        modifier = (modifier | s.added) - s.removed;
+    }
+    // The style that turns a blank cell into this one.
+    Style style() const { return Style{fg, bg, underline_color, modifier, Modifier{}}; }
+    void reset() {
+        symbol.assign(1, ' ');
+        fg = bg = underline_color = Color{};
+        modifier = Modifier{};
+    }
+};
+
+// One changed cell, as the diff hands it to a backend.
+struct CellUpdate {
+    std::uint16_t x;
+    std::uint16_t y;
+    const Cell* cell;
+};
+
+class Buffer {
+public:
+    Buffer() = default;
+    explicit Buffer(Rect area);
+
+    // A buffer at (0,0) holding these lines (padded with blanks to the widest), for tests.
+    static Buffer with_lines(const std::vector<std::string>& lines);
+
+    const Rect& area() const { return area_; }
+    const std::vector<Cell>& content() const { return content_; }
+
+    // Cell at absolute (x, y); the position must lie in area().
+    Cell& at(std::uint16_t x, std::uint16_t y) { return content_[index_of(x, y)]; }
+    const Cell& at(std::uint16_t x, std::uint16_t y) const { return content_[index_of(x, y)]; }
+    // nullptr outside the area.
+    Cell* cell(std::uint16_t x, std::uint16_t y) { return area_.contains(x, y) ? &at(x, y) : nullptr; }
+    const Cell* cell(std::uint16_t x, std::uint16_t y) const { return area_.contains(x, y) ? &at(x, y) : nullptr; }
+
+    std::size_t index_of(std::uint16_t x, std::uint16_t y) const {
+        return std::size_t(y - area_.y) * area_.width + std::size_t(x - area_.x);
+    }
+
+    // Writes at most max_width cells of `text` from (x, y) on the row, each
+    // cell patched with `style`; control characters are dropped. Stops at the
+    // buffer's right edge and before a wide character that would not fit.
+    // Returns the column after the last written cell.
+    std::uint16_t set_stringn(std::uint16_t x, std::uint16_t y, std::string_view text, std::size_t max_width,
+                              const Style& style);
+    std::uint16_t set_string(std::uint16_t x, std::uint16_t y, std::string_view text, const Style& style) {
+        return set_stringn(x, y, text, SIZE_MAX, style);
+    }
+    // A span with `base` under its own style.
+    std::uint16_t set_span(std::uint16_t x, std::uint16_t y, const Span& span, std::size_t max_width,
+                           const Style& base = {});
+    // A line's spans, each with base, then the line's style, then the span's style.
+    // Alignment is the caller's business (widgets place the line).
+    std::uint16_t set_line(std::uint16_t x, std::uint16_t y, const Line& line, std::size_t max_width,
+                           const Style& base = {});
+
+    // Patches every cell of `area` (clipped to the buffer) with `style`.
+    void set_style(const Rect& area, const Style& style);
+
+    // Every cell back to blank: a space, default colours, no modifiers.
+    void reset();
+    // Blank cells inside `area` only.
+    void reset(const Rect& area);
+    // New area, all cells blank.
+    void resize(const Rect& area);
+
+    // The cells of `next` that differ from this buffer (same area assumed),
+    // in row order. Cells covered by a wide character are left out.
+    std::vector<CellUpdate> diff(const Buffer& next) const;
+
+    // Row texts, continuation cells of wide characters left out.
+    std::vector<std::string> lines() const;
+    // Row texts and a list of style runs, for test failure messages.
+    std::string debug_string() const;
+
+    bool operator==(const Buffer& o) const { return area_ == o.area_ && content_ == o.content_; }
+
+private:
+    Rect area_;
+    std::vector<Cell> content_;
+};
+
+// So GoogleTest prints buffers as text and styles.
+void PrintTo(const Buffer& buffer, std::ostream* os);
+
+}  // namespace widgets

@@ -1,0 +1,108 @@
+#include "platform/widgets/table.hpp"
+
+#include <algorithm>
+
+#include "platform/widgets/unicode.hpp"
+
+namespace widgets {
+
+namespace {
+
+void draw_row(const Row& row, const std::vector<Rect>& columns, std::uint16_t y, std::uint16_t height,
+              const Rect& inner, Buffer& buf) {
+    buf.set_style(Rect{inner.x, y, inner.width, height}, row.style);
+    for (std::size_t c = 0; c < columns.size() && c < row.cells.size(); ++c) {
+        const TableCell& cell = row.cells[c];
+        const Rect r{columns[c].x, y, columns[c].width, height};
+        buf.set_style(r, cell.style);
+        if (r.width == 0) continue;
+        for (std::uint16_t li = 0; li < height && li < cell.content.lines.size(); ++li) {
+            const Line& line = cell.content.lines[li];
+            const Alignment a = line.alignment.value_or(cell.content.alignment.value_or(Alignment::Left));
+            const std::size_t w = line.width();
+            std::uint16_t x = r.x;
+            if (w < r.width && a == Alignment::Center) x = static_cast<std::uint16_t>(x + (r.width - w) / 2);
+            if (w < r.width && a == Alignment::Right) x = static_cast<std::uint16_t>(x + (r.width - w));
+            buf.set_line(x, static_cast<std::uint16_t>(y + li), line, r.width - (x - r.x), cell.content.style);
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<Rect> Table::column_areas(const Rect& inner, bool with_gutter) const {
+    const std::size_t gutter = with_gutter ? display_width(highlight_symbol) : 0;
+    const std::uint16_t g = static_cast<std::uint16_t>(std::min<std::size_t>(gutter, inner.width));
+    const Rect cols_area{static_cast<std::uint16_t>(inner.x + g), inner.y, static_cast<std::uint16_t>(inner.width - g),
+                         inner.height};
+    return Layout{Direction::Horizontal, widths}.with_spacing(column_spacing).split(cols_area);
+}
+
+void Table::render(const Rect& area, Buffer& buf) const {
+    TableState state;
+    render(area, buf, state);
+}
+
+void Table::render(const Rect& raw_area, Buffer& buf, TableState& state) const {
+    const Rect area = raw_area.intersection(buf.area());
+    buf.set_style(area, style);
+    Rect inner = area;
+    if (block) {
+        block->render(area, buf);
+        inner = block->inner(area);
+    }
+
+    // Adjust the cursor before anything can return early: the caller keeps it.
+    const std::uint16_t header_h = header ? std::min(header->height, inner.height) : 0;
+    const std::size_t body_h = inner.height - header_h;
+    if (rows.empty()) {
+        state.selected.reset();
+        state.offset = 0;
+    } else {
+        if (state.selected && *state.selected >= rows.size()) state.selected = rows.size() - 1;
+        if (state.offset >= rows.size()) state.offset = rows.size() - 1;
+        if (state.selected) {
+            const std::size_t sel = *state.selected;
+            if (sel < state.offset) {
+                state.offset = sel;
+            } else {
+                std::size_t used = 0;
+                for (std::size_t i = state.offset; i <= sel; ++i) used += rows[i].height;
+                while (used > body_h && state.offset < sel) used -= rows[state.offset++].height;
+            }
+        }
+    }
+    if (inner.is_empty()) return;
+
+    const bool gutter = state.selected.has_value() && !highlight_symbol.empty();
+    const auto columns = column_areas(inner, gutter);
+
+    std::uint16_t y = inner.y;
+    if (header && header_h > 0) {
+        draw_row(*header, columns, y, header_h, inner, buf);
+        y = static_cast<std::uint16_t>(y + header_h);
+    }
+    const std::uint16_t body_top = y;
+    std::optional<Rect> selected_cell;
+    for (std::size_t i = state.offset; i < rows.size() && y < inner.bottom(); ++i) {
+        const Row& row = rows[i];
+        const std::uint16_t h = std::min<std::uint16_t>(row.height, static_cast<std::uint16_t>(inner.bottom() - y));
+        draw_row(row, columns, y, h, inner, buf);
+        if (state.selected && *state.selected == i) {
+            if (gutter) buf.set_stringn(inner.x, y, highlight_symbol, inner.width, Style{});
+            buf.set_style(Rect{inner.x, y, inner.width, h}, row_highlight_style);
+            if (state.selected_column && *state.selected_column < columns.size()) {
+                const Rect& c = columns[*state.selected_column];
+                selected_cell = Rect{c.x, y, c.width, h};
+            }
+        }
+        y = static_cast<std::uint16_t>(y + h);
+    }
+    if (state.selected_column && *state.selected_column < columns.size()) {
+        const Rect& c = columns[*state.selected_column];
+        buf.set_style(Rect{c.x, body_top, c.width, static_cast<std::uint16_t>(y - body_top)}, column_highlight_style);
+    }
+    if (selected_cell) buf.set_style(*selected_cell, cell_highlight_style);
+}
+
+}  // namespace widgets

@@ -1,0 +1,67 @@
+#pragma once
+// A grid of cells with a header row, column constraints and a persistent
+// cursor of a selected row and a selected column.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/widgets/block.hpp"
+#include "platform/widgets/buffer.hpp"
+#include "platform/widgets/layout.hpp"
+#include "platform/widgets/text.hpp"
+
+namespace widgets {
+
+struct TableState {
+    std::optional<std::size_t> selected;         // row, clamped by drawing
+    std::optional<std::size_t> selected_column;  // never adjusted by drawing
+    std::size_t offset = 0;                      // first row shown
+    bool operator==(const TableState&) const = default;
+};
+
+struct TableCell {
+    Text content;  // a row of height 1 shows only the first line
+    Style style;
+
+    TableCell() = default;
+    TableCell(Text t, Style s = {}) : content(std::move(t)), style(s) {}
+    TableCell(Line l, Style s = {}) : content(std::move(l)), style(s) {}
+    TableCell(Span sp, Style s = {}) : content(std::move(sp)), style(s) {}
+    TableCell(const char* t, Style s = {}) : content(t), style(s) {}
+    TableCell(const std::string& t, Style s = {}) : content(t), style(s) {}
+};
+
+struct Row {
+    std::vector<TableCell> cells;
+    Style style;  // over the row's whole width, under its cells
+    std::uint16_t height = 1;
+
+    Row() = default;
+    Row(std::vector<TableCell> c, Style s = {}) : cells(std::move(c)), style(s) {}
+};
+
+struct Table {
+    std::vector<Row> rows;
+    std::vector<Constraint> widths;  // one per column; cells past the last are not drawn
+    std::uint16_t column_spacing = 1;
+    std::optional<Row> header;  // stays at the top; rows scroll below it
+    Style style;                // over the whole area before the box (not again inside)
+    std::optional<Block> block;
+    Style row_highlight_style;     // the selected row
+    Style column_highlight_style;  // the selected column, over all shown rows
+    Style cell_highlight_style;    // the cell at the selected row and column
+    std::string highlight_symbol;  // gutter of the selected row; "" for none
+
+    void render(const Rect& area, Buffer& buf) const;
+    // Clamps state.selected to the rows, moves state.offset the least that
+    // shows the selected row; state.selected_column is left as it is.
+    void render(const Rect& area, Buffer& buf, TableState& state) const;
+
+    // The column rectangles (x and width) inside `area` as drawing places them.
+    std::vector<Rect> column_areas(const Rect& area, bool with_gutter) const;
+};
+
+}  // namespace widgets
