@@ -1,7 +1,6 @@
 #include "platform/clipboard/wl_copy_clipboard.hpp"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+
+#include "platform/clipboard/signals.hpp"
 
 extern char** environ;
 
@@ -22,33 +23,18 @@ std::string errno_text(const char* what, int err) {
   return std::string(what) + ": " + std::strerror(err);
 }
 
-// Writes all of data to fd without letting a closed reader raise SIGPIPE on this process.
-// Returns 0 or the errno of the failed write.
-int write_all_quietly(int fd, std::string_view data) {
-  sigset_t pipe_set, old_set, pending;
-  sigemptyset(&pipe_set);
-  sigaddset(&pipe_set, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe_set, &old_set);
-  sigpending(&pending);
-  const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
-
-  int err = 0;
+// Writes all of data to fd; 0 or the errno of the failed write.
+int write_all(int fd, std::string_view data) {
+  SigpipeGuard quiet;
   while (!data.empty()) {
     ssize_t n = ::write(fd, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      err = errno;
-      break;
+      return errno;
     }
     data.remove_prefix(static_cast<size_t>(n));
   }
-  if (err == EPIPE && !was_pending) {
-    // Swallow the SIGPIPE this write raised so it is not delivered once unblocked.
-    timespec zero{};
-    sigtimedwait(&pipe_set, nullptr, &zero);
-  }
-  pthread_sigmask(SIG_SETMASK, &old_set, nullptr);
-  return err;
+  return 0;
 }
 
 class WlCopyClipboard final : public Clipboard {
@@ -81,7 +67,7 @@ class WlCopyClipboard final : public Clipboard {
       throw Error(Error::Kind::CommandFailed, errno_text("wl-copy could not be started", rc));
     }
 
-    int write_err = write_all_quietly(in[1], text);
+    int write_err = write_all(in[1], text);
     ::close(in[1]);
 
     int status = 0;

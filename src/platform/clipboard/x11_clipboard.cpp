@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/clipboard/signals.hpp"
+
 namespace clipboard::detail {
 
 namespace {
@@ -83,7 +85,7 @@ class X11Clipboard final : public Clipboard {
                int wake_read, int wake_write)
       : conn_(conn), window_(window), atoms_(atoms), chunk_(chunk),
         wake_read_(wake_read), wake_write_(wake_write) {
-    thread_ = std::thread([this] { run(); });
+    thread_ = start_quiet_thread([this] { run(); });
   }
 
   ~X11Clipboard() override {
@@ -92,8 +94,7 @@ class X11Clipboard final : public Clipboard {
     while (::write(wake_write_, &byte, 1) < 0 && errno == EINTR) {
     }
     thread_.join();
-    // Closing the connection also gives up the selection.
-    xcb_destroy_window(conn_, window_);
+    // Closing the connection also destroys our window and gives up the selection.
     xcb_disconnect(conn_);
     ::close(wake_read_);
     ::close(wake_write_);
@@ -110,9 +111,12 @@ class X11Clipboard final : public Clipboard {
     }
     // A zero-length append makes the server send a PropertyNotify carrying its current
     // time; the thread claims the selection with that time, not with CurrentTime.
-    xcb_change_property(conn_, XCB_PROP_MODE_APPEND, window_, atoms_.stamp, XCB_ATOM_STRING, 8, 0,
-                        nullptr);
-    xcb_flush(conn_);
+    {
+      SigpipeGuard quiet;  // the server may be gone
+      xcb_change_property(conn_, XCB_PROP_MODE_APPEND, window_, atoms_.stamp, XCB_ATOM_STRING, 8,
+                          0, nullptr);
+      xcb_flush(conn_);
+    }
 
     std::unique_lock lock(mutex_);
     cv_.wait_for(lock, kClaimTimeout, [&] { return done_seq_ >= seq || broken_; });
@@ -358,6 +362,7 @@ class X11Clipboard final : public Clipboard {
 }  // namespace
 
 Handle open_x11(const char* display) {
+  SigpipeGuard quiet;
   int screen_number = 0;
   xcb_connection_t* conn = xcb_connect(display, &screen_number);
   if (xcb_connection_has_error(conn)) {
