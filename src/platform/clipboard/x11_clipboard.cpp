@@ -233,6 +233,8 @@ class X11Clipboard final : public Clipboard {
         xcb_get_selection_owner_reply(conn_, xcb_get_selection_owner(conn_, atoms_.clipboard), nullptr);
     const bool ok = reply && reply->owner == window_;
     std::free(reply);
+    // No answer because the server is gone: the loop reports that as a lost connection.
+    if (!reply && xcb_connection_has_error(conn_)) return;
     if (ok) {
       text_ = std::move(pending);
       owned_since_ = time;
