@@ -12,7 +12,7 @@ TEST(QuotedTableName, DoublesInnerQuotes) {
   } cases[] = {
       {"public", "users", R"("public"."users")"},
       {"my schema", "we\"ird", R"("my schema"."we""ird")"},
-      {"\"", "\"\"", R"("""".""""""")"},
+      {"\"", "\"\"", "\"\"\"\".\"\"\"\"\"\""},
       {"", "", R"(""."")"},
   };
   for (const auto& c : cases) EXPECT_EQ(fw::quoted_table_name(c.schema, c.name), c.expected);

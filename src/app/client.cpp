@@ -1,0 +1,63 @@
+#include "app/client.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+
+#include "app/app.hpp"
+
+namespace fw {
+
+namespace {
+// libpq's quoting: values with blanks, quotes or backslashes (or empty) in single
+// quotes, with quotes and backslashes escaped.
+std::string conninfo_value(const std::string& value) {
+  const bool plain = !value.empty() && value.find_first_of(" \t\n\r\f\v'\\") == std::string::npos;
+  if (plain) return value;
+  std::string out = "'";
+  for (char c : value) {
+    if (c == '\'' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "'";
+}
+}  // namespace
+
+std::string connection_string(const ConnectionConfig& config) {
+  std::string out = fmt::format("host={} port={} dbname={} user={}", conninfo_value(config.host),
+                                config.port, conninfo_value(config.database),
+                                conninfo_value(config.user));
+  if (!config.password.empty()) out += " password=" + conninfo_value(config.password);
+  return out;
+}
+
+AppError to_app_error(const pg::Error& error) {
+  return AppError::wrap(error.display(), error.debug());
+}
+
+pg::Connection open_connection(const ConnectionConfig& config) {
+  pg::Keywords keywords = {
+      {"host", config.host},
+      {"port", std::to_string(config.port)},
+      {"dbname", config.database},
+      {"user", config.user},
+  };
+  if (!config.password.empty()) keywords.emplace_back("password", config.password);
+  try {
+    pg::Connection conn = pg::Connection::open(keywords);
+    conn.on_broken([](const pg::Error& error) {
+      const std::string line = fmt::format("connection error: {}\n", error.display());
+      std::fwrite(line.data(), 1, line.size(), stderr);
+    });
+    return conn;
+  } catch (const pg::Error& error) {
+    throw to_app_error(error);
+  }
+}
+
+pg::Connection App::open_client() const {
+  if (!config) throw AppError::message("Not connected");
+  return open_connection(*config);
+}
+
+}  // namespace fw

@@ -1,0 +1,23 @@
+#pragma once
+// Opening connections from a ConnectionConfig.
+#include <string>
+
+#include "app/app_error.hpp"
+#include "app/catalog.hpp"
+#include "platform/pg/connection.hpp"
+
+namespace fw {
+
+// "host=... port=... dbname=... user=..." and "password=..." when one is set; values
+// are quoted the libpq way where they need it.
+std::string connection_string(const ConnectionConfig& config);
+
+// Connects with the configuration's values passed literally to the client library.
+// A connection that breaks later writes "connection error: {}" to standard error.
+// Client failures become AppError.
+pg::Connection open_connection(const ConnectionConfig& config);
+
+// A client failure as an AppError with the client's display text and description.
+AppError to_app_error(const pg::Error& error);
+
+}  // namespace fw

@@ -1,0 +1,86 @@
+#include "main/cli_args.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <iostream>
+#include <string_view>
+
+namespace fw {
+
+namespace {
+
+constexpr const char* DESCRIPTION =
+    "A fast PostgreSQL browser for the terminal: browse, query and manage databases from the "
+    "terminal";
+constexpr const char* VERSION = "0.2.0";
+
+// Ports are plain decimal numbers from 0 to 65535 (no sign, no hex or octal forms).
+const CLI::Validator PORT_NUMBER(
+    [](std::string& value) -> std::string {
+      unsigned n = 0;
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+      if (value.empty() || ec != std::errc() || end != value.data() + value.size() || n > 65535) {
+        return "'" + value + "' is not a port number (0 to 65535)";
+      }
+      return {};
+    },
+    "", "PORT_NUMBER");
+
+}  // namespace
+
+std::unique_ptr<CLI::App> CliArgs::command(CliArgs& into) {
+  into = CliArgs{"localhost", 5432, "postgres", "postgres", "", false, 5000};
+  auto app = std::make_unique<CLI::App>(DESCRIPTION, "fernwhistle");
+  // Help and version are listed after the program's own options.
+  app->set_help_flag();
+  app->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+  app->add_option("-s,--server", into.server, "PostgreSQL hostname or IP")
+      ->type_name("SERVER")->capture_default_str();
+  app->add_option("-p,--port", into.port, "PostgreSQL port")
+      ->type_name("PORT")->check(PORT_NUMBER)->capture_default_str();
+  app->add_option("-d,--database", into.database, "Database name")
+      ->type_name("DATABASE")->capture_default_str();
+  app->add_option("-u,--user", into.user, "Username")->type_name("USER")->capture_default_str();
+  app->add_option("-P,--pass", into.password, "Password")->type_name("PASSWORD");
+  app->add_flag("--ui", into.web_ui, "Launch web UI instead of TUI");
+  app->add_option("--listen", into.listen, "Port for web UI server (default: 5000)")
+      ->type_name("LISTEN")->check(PORT_NUMBER);
+  app->set_help_flag("-h,--help", "Print help");
+  app->set_version_flag("-V,--version", std::string("fernwhistle ") + VERSION, "Print version");
+  return app;
+}
+
+CliArgs CliArgs::parse(int argc, const char* const* argv) {
+  CliArgs args;
+  auto app = command(args);
+  // The usage line names the program by the path it was started with.
+  if (argc > 0 && argv[0] != nullptr) app->name(argv[0]);
+  try {
+    for (int i = 1; i < argc; ++i) {
+      // The switch takes no value, not even the "--ui=true" form the parser would allow.
+      if (std::string_view(argv[i]).rfind("--ui=", 0) == 0) {
+        throw CLI::ArgumentMismatch("--ui takes no value");
+      }
+    }
+    app->parse(argc, argv);
+    const auto ui_count = app->get_option("--ui")->count();
+    if (ui_count > 1) throw CLI::ArgumentMismatch("--ui was given more than once");
+    args.web_ui = ui_count == 1;
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app->help();
+    std::cout.flush();
+    throw CliExit(0);
+  } catch (const CLI::CallForVersion& e) {
+    std::cout << "fernwhistle " << VERSION << "\n";
+    std::cout.flush();
+    throw CliExit(0);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "error: " << e.what() << "\n\nUsage: " << app->get_name() << " [OPTIONS]\n\n"
+              << "For more information, try '--help'.\n";
+    throw CliExit(2);
+  }
+  return args;
+}
+
+}  // namespace fw

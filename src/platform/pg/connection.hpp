@@ -1,0 +1,69 @@
+#pragma once
+// One connection to a PostgreSQL server. Every statement goes through the extended query
+// protocol (prepared, bound, executed), so a text holding two commands is refused.
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/pg/error.hpp"
+#include "platform/pg/result.hpp"
+
+struct pg_conn;
+
+namespace pg {
+
+using Params = std::vector<std::string>;
+using Keywords = std::vector<std::pair<std::string, std::string>>;
+
+class Connection {
+ public:
+  // Connects with libpq keyword/value pairs; values are taken literally, never parsed
+  // as a connection string. Throws Error (kind Connect) on failure.
+  static Connection open(const Keywords& keywords);
+
+  Connection(Connection&&) noexcept;
+  Connection& operator=(Connection&&) noexcept;
+  ~Connection();
+
+  // Runs one statement with text parameters and returns all its rows.
+  Result query(const std::string& sql, const Params& params = {});
+  // Runs one statement and returns the rows it affected.
+  std::uint64_t execute(const std::string& sql, const Params& params = {});
+  // Runs a statement that must return exactly one row.
+  Result query_one(const std::string& sql, const Params& params = {});
+
+  // Prepares a named statement for `query_prepared` and pipelined batches.
+  void prepare(const std::string& name, const std::string& sql, int param_count);
+
+  // Called once when the connection breaks during a call, with the failure.
+  void on_broken(std::function<void(const Error&)> callback);
+
+  // Sends many statements without waiting for each answer (pipeline mode), each
+  // followed by its own sync so that one failure does not abort the others.
+  struct BatchItem {
+    std::string sql;             // a statement text, or
+    std::string prepared_name;   // the name of a prepared statement
+    Params params;
+  };
+  struct BatchOutcome {
+    Result result;               // valid when ok
+    bool ok = false;
+  };
+  std::vector<BatchOutcome> run_batch(const std::vector<BatchItem>& items);
+
+  pg_conn* raw() const { return conn_; }
+
+ private:
+  explicit Connection(pg_conn* conn) : conn_(conn) {}
+  Result checked(pg_result* res);
+  [[noreturn]] void fail(pg_result* res);
+  void note_broken(const Error& error);
+
+  pg_conn* conn_ = nullptr;
+  std::function<void(const Error&)> on_broken_;
+  bool broken_reported_ = false;
+};
+
+}  // namespace pg

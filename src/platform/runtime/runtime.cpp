@@ -1,0 +1,48 @@
+#include "platform/runtime/runtime.hpp"
+
+#include "platform/runtime/panic.hpp"
+
+namespace runtime {
+
+namespace {
+unsigned or_cores(unsigned n) {
+  if (n != 0) return n;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : cores;
+}
+}  // namespace
+
+Runtime::Runtime(unsigned worker_threads, unsigned blocking_threads)
+    : blocking_(or_cores(blocking_threads)),
+      work_(std::make_unique<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>>(
+          io_.get_executor())) {
+  const unsigned n = or_cores(worker_threads);
+  workers_.reserve(n);
+  for (unsigned i = 0; i < n; ++i) {
+    workers_.emplace_back([this] {
+      // A task that fails outside any handler of its own ends only itself.
+      for (;;) {
+        try {
+          io_.run();
+          return;
+        } catch (...) {
+          run_panic_hook(panic_info_from_current_exception());
+        }
+      }
+    });
+  }
+}
+
+Runtime::~Runtime() { shutdown(); }
+
+void Runtime::shutdown() {
+  if (stopped_) return;
+  stopped_ = true;
+  work_.reset();
+  io_.stop();
+  for (auto& t : workers_) t.join();
+  blocking_.stop();
+  blocking_.join();
+}
+
+}  // namespace runtime

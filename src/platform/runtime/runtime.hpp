@@ -1,0 +1,46 @@
+#pragma once
+// The asynchronous runtime: an io_context driven by one worker thread per core, and a
+// separate pool for blocking work (database calls) so the I/O threads never wait on it.
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/use_future.hpp>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace runtime {
+
+class Runtime {
+ public:
+  // Zero threads means one per available processor.
+  explicit Runtime(unsigned worker_threads = 0, unsigned blocking_threads = 0);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  boost::asio::io_context& io() { return io_; }
+  boost::asio::thread_pool& blocking_pool() { return blocking_; }
+
+  // Stops the workers; tasks still alive are released without being resumed.
+  void shutdown();
+
+ private:
+  boost::asio::io_context io_;
+  boost::asio::thread_pool blocking_;
+  std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work_;
+  std::vector<std::thread> workers_;
+  bool stopped_ = false;
+};
+
+// Runs `task` on the runtime and blocks the calling thread until it completes; its
+// result is returned and its exception rethrown here.
+template <class T>
+T block_on(Runtime& rt, boost::asio::awaitable<T> task) {
+  auto future = boost::asio::co_spawn(rt.io(), std::move(task), boost::asio::use_future);
+  return future.get();
+}
+
+}  // namespace runtime

@@ -1,0 +1,163 @@
+// Connecting and loading the catalog against the real test server.
+#include <gtest/gtest.h>
+
+#include "app/app.hpp"
+#include "app/catalog_load.hpp"
+#include "app/client.hpp"
+#include "test_db.hpp"
+
+namespace {
+
+using fw::App;
+using fw::AppError;
+using fw::ConnectionConfig;
+using fw::Table;
+
+ConnectionConfig config_for(const std::string& database) {
+  const auto* db = fw::test::test_db();
+  return {db->host, db->port, database, db->user, db->password};
+}
+
+std::vector<std::string> keys(const std::vector<Table>& tables) {
+  std::vector<std::string> out;
+  for (const auto& t : tables) out.push_back(fw::table_key(t));
+  return out;
+}
+
+const Table& find(const std::vector<Table>& tables, const std::string& key) {
+  for (const auto& t : tables) {
+    if (fw::table_key(t) == key) return t;
+  }
+  throw std::runtime_error("no " + key);
+}
+
+constexpr const char* CATALOG_FIXTURE = R"sql(
+  CREATE TABLE public.users (id int PRIMARY KEY, name text, email text);
+  INSERT INTO public.users SELECT g, 'u' || g, NULL FROM generate_series(1, 7) g;
+  CREATE TABLE public.empty_one (x int);
+  CREATE SCHEMA other;
+  CREATE TABLE other.users (id int);
+  INSERT INTO other.users VALUES (1), (2);
+  CREATE TABLE public."we""ird name" ("a""b" int);
+  INSERT INTO public."we""ird name" VALUES (1), (2), (3);
+  CREATE VIEW public.active_users AS SELECT id, name FROM public.users WHERE id < 4;
+  CREATE FUNCTION other.boom() RETURNS SETOF int LANGUAGE plpgsql AS $$
+    BEGIN RAISE EXCEPTION 'cannot count me'; END $$;
+  CREATE VIEW other.failing AS SELECT b AS value FROM other.boom() AS b;
+  CREATE SEQUENCE public.not_a_table;
+)sql";
+
+class CatalogTest : public ::testing::Test {
+ protected:
+  void SetUp() override { FW_REQUIRE_DB(); }
+};
+
+TEST_F(CatalogTest, LoadsTablesAndViewsWithCountsAndColumns) {
+  fw::test::ScratchDatabase db("fw_catalog_load", CATALOG_FIXTURE);
+  App app;
+  app.connect(config_for(db.name()));
+  ASSERT_TRUE(app.catalog.has_value());
+  ASSERT_TRUE(app.config.has_value());
+  const auto& catalog = *app.catalog;
+  EXPECT_EQ(catalog.database, db.name());
+  EXPECT_EQ(catalog.host, "127.0.0.1");
+
+  EXPECT_EQ(keys(catalog.tables), (std::vector<std::string>{"other.users", "public.empty_one",
+                                                            "public.users", "public.we\"ird name"}));
+  EXPECT_EQ(keys(catalog.views), (std::vector<std::string>{"other.failing", "public.active_users"}));
+
+  EXPECT_EQ(find(catalog.tables, "public.users").row_count, 7u);
+  EXPECT_EQ(find(catalog.tables, "public.users").columns,
+            (std::vector<std::string>{"id", "name", "email"}));
+  EXPECT_EQ(find(catalog.tables, "public.empty_one").row_count, 0u);
+  EXPECT_EQ(find(catalog.tables, "other.users").row_count, 2u);
+  // The double quote inside the name is doubled in the count statement.
+  const Table& weird = find(catalog.tables, "public.we\"ird name");
+  EXPECT_EQ(weird.row_count, 3u);
+  EXPECT_EQ(weird.columns, (std::vector<std::string>{"a\"b"}));
+  EXPECT_EQ(find(catalog.views, "public.active_users").row_count, 3u);
+  // A count that fails gives 0, and the columns still load.
+  const Table& failing = find(catalog.views, "other.failing");
+  EXPECT_EQ(failing.row_count, 0u);
+  EXPECT_EQ(failing.columns, (std::vector<std::string>{"value"}));
+  for (const auto* list : {&catalog.tables, &catalog.views}) {
+    for (const auto& t : *list) EXPECT_TRUE(t.sql.empty()) << fw::table_key(t);
+  }
+}
+
+TEST_F(CatalogTest, EmptyDatabaseGivesEmptyLists) {
+  fw::test::ScratchDatabase db("fw_catalog_empty", "");
+  App app;
+  app.connect(config_for(db.name()));
+  ASSERT_TRUE(app.catalog.has_value());
+  EXPECT_TRUE(app.catalog->tables.empty());
+  EXPECT_TRUE(app.catalog->views.empty());
+}
+
+TEST_F(CatalogTest, SingleRelationHelpersNeverFail) {
+  fw::test::ScratchDatabase db("fw_catalog_single", CATALOG_FIXTURE);
+  auto client = fw::open_connection(config_for(db.name()));
+  EXPECT_EQ(fw::count_rows(client, "public", "users"), 7u);
+  EXPECT_EQ(fw::count_rows(client, "public", "missing"), 0u);
+  EXPECT_EQ(fw::count_rows(client, "other", "failing"), 0u);
+  EXPECT_EQ(fw::column_names(client, "public", "we\"ird name"), (std::vector<std::string>{"a\"b"}));
+  EXPECT_TRUE(fw::column_names(client, "public", "missing").empty());
+}
+
+TEST_F(CatalogTest, FailedConnectLeavesEarlierStateAndHidesThePassword) {
+  fw::test::ScratchDatabase db("fw_catalog_refused", CATALOG_FIXTURE);
+  App app;
+  app.connect(config_for(db.name()));
+  auto wrong = config_for(db.name());
+  wrong.password = "not-the-secret-password";
+  try {
+    app.connect(wrong);
+    FAIL() << "connect with a wrong password succeeded";
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.display_text().rfind("error connecting to server: ", 0), 0u) << e.display_text();
+    EXPECT_EQ(e.display_text().find("not-the-secret-password"), std::string::npos);
+    EXPECT_EQ(e.debug_description().find("not-the-secret-password"), std::string::npos);
+  }
+  ASSERT_TRUE(app.catalog.has_value());
+  EXPECT_EQ(app.config->password, fw::test::test_db()->password);
+  EXPECT_EQ(app.catalog->tables.size(), 4u);
+}
+
+TEST_F(CatalogTest, PasswordWithBlanksQuotesAndBackslashesLogsIn) {
+  const std::string password = "pa ss'wo\\rd \"x\"";
+  fw::test::admin_sql("DROP ROLE IF EXISTS \"fw blank user\"");
+  fw::test::admin_sql("CREATE ROLE \"fw blank user\" LOGIN PASSWORD 'pa ss''wo\\rd \"x\"'");
+  auto cfg = config_for(fw::test::test_db()->database);
+  cfg.user = "fw blank user";
+  cfg.password = password;
+  App app;
+  EXPECT_NO_THROW(app.connect(cfg));
+  EXPECT_TRUE(app.catalog.has_value());
+  fw::test::admin_sql("DROP ROLE IF EXISTS \"fw blank user\"");
+}
+
+TEST_F(CatalogTest, OpenClientWithoutConfigIsNotConnected) {
+  App app;
+  try {
+    app.open_client();
+    FAIL();
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.display_text(), "Not connected");
+    EXPECT_EQ(e.debug_description(), "\"Not connected\"");
+  }
+}
+
+TEST_F(CatalogTest, ServerErrorsShowTheServersMessage) {
+  auto client = fw::open_connection(config_for(fw::test::test_db()->database));
+  try {
+    client.query("SELECT * FROM nope_missing");
+    FAIL();
+  } catch (const pg::Error& e) {
+    EXPECT_EQ(e.display(), "db error: ERROR: relation \"nope_missing\" does not exist");
+    EXPECT_EQ(e.server().sqlstate, "42P01");
+  }
+  // The extended protocol refuses two commands in one statement.
+  EXPECT_THROW(client.query("SELECT 1; SELECT 2"), pg::Error);
+}
+
+}  // namespace
