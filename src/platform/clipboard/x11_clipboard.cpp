@@ -231,10 +231,11 @@ class X11Clipboard final : public Clipboard {
     xcb_set_selection_owner(conn_, window_, atoms_.clipboard, time);
     xcb_get_selection_owner_reply_t* reply =
         xcb_get_selection_owner_reply(conn_, xcb_get_selection_owner(conn_, atoms_.clipboard), nullptr);
-    const bool ok = reply && reply->owner == window_;
+    const bool answered = reply != nullptr;
+    const bool ok = answered && reply->owner == window_;
     std::free(reply);
     // No answer because the server is gone: the loop reports that as a lost connection.
-    if (!reply && xcb_connection_has_error(conn_)) return;
+    if (!answered && xcb_connection_has_error(conn_)) return;
     if (ok) {
       text_ = std::move(pending);
       owned_since_ = time;
