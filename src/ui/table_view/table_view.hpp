@@ -1,0 +1,94 @@
+#pragma once
+// The table view's state: navigation lists, Browse grid, editor, autocomplete, copy
+// menu and mode flags. Key handling changes it, loads fill it, drawing shows it.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/catalog.hpp"
+#include "app/cell_value.hpp"
+#include "platform/clipboard/clipboard.hpp"
+#include "platform/widgets/list.hpp"
+#include "platform/widgets/scrollbar.hpp"
+#include "platform/widgets/table.hpp"
+
+namespace fw::ui {
+
+inline constexpr std::size_t PAGE_SIZE = 500;
+inline constexpr std::uint16_t COLUMN_JUMP = 20;
+
+// One navigation list: a cursor over parallel keys and labels.
+struct NavList {
+  std::optional<std::size_t> selected;
+  std::size_t offset = 0;
+  std::vector<std::string> keys;
+  std::vector<std::string> labels;  // empty, or as long as keys
+
+  void set_items(std::vector<std::string> new_keys, std::vector<std::string> new_labels);
+  // The key at `selected`, when that is set and inside the list.
+  const std::string* selected_key() const;
+};
+
+// Moves of a list cursor: down from none gives 0 and never stops at the end (the
+// drawing clamps); up from none gives the largest index, and 0 stays 0.
+void select_next(std::optional<std::size_t>& selected);
+void select_previous(std::optional<std::size_t>& selected);
+
+// The Browse grid's cursor: row, column (0 is the row-number column) and first row shown.
+using GridState = widgets::TableState;
+// The copy menu's cursor.
+using MenuState = widgets::ListState;
+
+enum class RightTab : std::uint8_t { Browse = 0, Schema = 1, Query = 2 };
+
+struct TableView {
+  NavList tables;
+  NavList views;
+  NavList filtered;
+  GridState grid;
+  clipboard::Handle clipboard;
+  MenuState copy_menu;
+  std::optional<std::size_t> suggestion_index;
+  std::vector<std::string> columns;
+  std::vector<std::vector<CellValue>> rows;
+  std::string filter;
+  std::string query;
+  std::vector<std::string> suggestions;
+  std::vector<std::string> table_names;
+  std::vector<std::string> view_names;
+  std::vector<std::pair<std::string, std::vector<std::string>>> table_columns;
+  std::optional<std::string> shown_table;
+  std::optional<std::vector<QueryResult>> results;
+  std::optional<std::string> error;
+  std::optional<std::string> message;
+  widgets::ScrollbarState scrollbar;
+  std::size_t result_index = 0;
+  std::size_t page = 0;
+  std::size_t page_size = PAGE_SIZE;
+  std::uint16_t column_jump = COLUMN_JUMP;
+  bool views_tab = false;
+  bool search_mode = false;
+  bool copy_menu_open = false;
+  RightTab right_tab = RightTab::Browse;
+
+  // A new view; opens the system clipboard (left absent when that fails).
+  static TableView create();
+  // Fills the lists and name lists from a loaded catalog; loads nothing.
+  void set_catalog(const Catalog& catalog);
+
+  // `filtered` in search mode, else `views` on the Views tab, else `tables`.
+  NavList& active_list();
+  const NavList& active_list() const;
+};
+
+// (key, label) of a table for the navigation list: "name  count" in schema public,
+// else "schema.name  count"; "?" without a count.
+std::pair<std::string, std::string> nav_entry(const Table& table);
+std::vector<std::string> qualified_names(const std::vector<Table>& tables);
+std::vector<std::pair<std::string, std::vector<std::string>>> table_column_lists(
+    const std::vector<Table>& tables);
+
+}  // namespace fw::ui
