@@ -31,8 +31,8 @@ std::vector<Rect> Layout::split(const Rect& outer) const {
 
     const bool horizontal = direction == Direction::Horizontal;
     const std::uint32_t total = horizontal ? area.width : area.height;
-    const std::uint32_t gaps = std::uint32_t{spacing} * static_cast<std::uint32_t>(n - 1);
-    std::uint32_t remaining = total > gaps ? total - gaps : 0;
+    // Gaps are taken in order with the pieces, so the first pieces keep their size when short.
+    std::uint32_t remaining = total;
 
     std::vector<std::uint32_t> size(n, 0);
     for (std::size_t i = 0; i < n; ++i) {
@@ -45,6 +45,7 @@ std::vector<Rect> Layout::split(const Rect& outer) const {
             case Constraint::Kind::Percentage: want = total * std::min<std::uint32_t>(c.value, 100) / 100; break;
             case Constraint::Kind::Fill: want = 0; break;
         }
+        if (i > 0) remaining -= std::min<std::uint32_t>(spacing, remaining);
         size[i] = std::min(want, remaining);
         remaining -= size[i];
     }
