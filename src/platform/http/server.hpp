@@ -1,0 +1,64 @@
+#pragma once
+
+// HTTP/1.1 server: an accept loop and one task per connection, which reads
+// requests (keep-alive honoured), routes them and writes the replies. A connection
+// that fails, or whose client goes away, ends only its own task.
+
+#include "platform/http/router.hpp"
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace http {
+
+struct ServerOptions {
+    // Largest request body read; a longer one reaches the handler as
+    // BodyState::too_large (the JSON extractor answers 413).
+    std::size_t body_limit = 10 * 1024 * 1024;
+    // Largest request head (request line and headers).
+    std::size_t header_limit = 64 * 1024;
+    // A connection that sends nothing (or receives nothing) for this long is closed.
+    std::chrono::seconds idle_timeout{300};
+};
+
+// Receives an exception that escaped a connection's task (a handler that threw
+// something other than a Rejection). That connection is closed; others go on.
+using ErrorHook = std::function<void(std::exception_ptr)>;
+
+class Server {
+public:
+    // Binds and listens on `address`:`port` at once (port 0: the system picks one).
+    // A failure throws boost::system::system_error.
+    Server(asio::any_io_executor executor, const std::string& address, std::uint16_t port, Router router,
+           ServerOptions options = {});
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    asio::ip::tcp::endpoint local_endpoint() const;
+
+    // Replaces the default hook, which writes the exception's text to stderr.
+    // Set it before `run`.
+    void set_error_hook(ErrorHook hook);
+
+    // The accept loop: serves until the process ends. Accept errors (out of file
+    // descriptors, ...) pause it briefly, they never end it.
+    asio::awaitable<void> run();
+
+private:
+    struct Shared;
+    asio::any_io_executor executor_;
+    asio::ip::tcp::acceptor acceptor_;
+    std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace http

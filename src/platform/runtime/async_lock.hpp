@@ -1,0 +1,123 @@
+#pragma once
+
+// An asynchronous mutex for Asio coroutines: a waiter suspends instead of blocking
+// its thread, may hold the lock across other awaits, and waiters are granted the
+// lock strictly in the order in which they asked (ownership is handed straight to
+// the next waiter on release, so a newcomer never overtakes the queue).
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/associated_executor.hpp>
+#include <boost/asio/async_result.hpp>
+#include <boost/asio/awaitable.hpp>
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+namespace runtime {
+
+namespace asio = boost::asio;
+
+class AsyncLock {
+public:
+    // Releases the lock when destroyed (or on `unlock`). Move-only.
+    class Guard {
+    public:
+        Guard() = default;
+        Guard(Guard&& other) noexcept : lock_(std::exchange(other.lock_, nullptr)) {}
+        Guard& operator=(Guard&& other) noexcept;
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+        ~Guard() { unlock(); }
+
+        void unlock() noexcept;
+        bool owns_lock() const noexcept { return lock_ != nullptr; }
+
+    private:
+        friend class AsyncLock;
+        explicit Guard(AsyncLock* lock) : lock_(lock) {}
+        AsyncLock* lock_ = nullptr;
+    };
+
+    AsyncLock() = default;
+    AsyncLock(const AsyncLock&) = delete;
+    AsyncLock& operator=(const AsyncLock&) = delete;
+
+    // `auto guard = co_await lock.lock();` The coroutine resumes on its own executor.
+    // A waiter cannot be cancelled; the lock must outlive every guard and waiter.
+    asio::awaitable<Guard> lock();
+
+    // Number of tasks queued behind the holder (for diagnostics and tests).
+    std::size_t waiters() const;
+
+private:
+    // The completion of a suspended task, type-erased and move-only.
+    struct Resume {
+        virtual ~Resume() = default;
+        virtual void operator()() = 0;
+    };
+    template <typename Handler>
+    struct ResumeWith final : Resume {
+        explicit ResumeWith(Handler h) : handler(std::move(h)) {}
+        void operator()() override { std::move(handler)(); }
+        Handler handler;
+    };
+    // A suspended task: its completion and the executor it resumes on.
+    struct Waiter {
+        asio::any_io_executor executor;
+        std::unique_ptr<Resume> resume;
+    };
+
+    // Completes once the caller owns the lock; queues it when someone holds it.
+    template <typename Token>
+    auto async_acquire(Token&& token) {
+        return asio::async_initiate<Token, void()>(
+            [this](auto handler) {
+                asio::any_io_executor executor = asio::get_associated_executor(handler);
+                using H = decltype(handler);
+                enqueue(Waiter{std::move(executor), std::make_unique<ResumeWith<H>>(std::move(handler))});
+            },
+            token);
+    }
+
+    static void resume(Waiter waiter);
+    bool try_acquire();
+    void enqueue(Waiter waiter);
+    void release() noexcept;
+
+    mutable std::mutex mutex_;
+    bool locked_ = false;
+    std::deque<Waiter> queue_;
+};
+
+// A value guarded by an AsyncLock: `auto app = co_await state.lock(); app->...`.
+template <typename T>
+class AsyncMutex {
+public:
+    class Guard {
+    public:
+        T& operator*() const { return *value_; }
+        T* operator->() const { return value_; }
+        void unlock() noexcept { guard_.unlock(); }
+
+    private:
+        friend class AsyncMutex;
+        Guard(AsyncLock::Guard guard, T* value) : guard_(std::move(guard)), value_(value) {}
+        AsyncLock::Guard guard_;
+        T* value_;
+    };
+
+    template <typename... Args>
+    explicit AsyncMutex(Args&&... args) : value_(std::forward<Args>(args)...) {}
+
+    asio::awaitable<Guard> lock() { co_return Guard(co_await lock_.lock(), &value_); }
+    std::size_t waiters() const { return lock_.waiters(); }
+
+private:
+    AsyncLock lock_;
+    T value_;
+};
+
+}  // namespace runtime
