@@ -11,9 +11,14 @@
 #include "app/catalog.hpp"
 #include "app/cell_value.hpp"
 #include "platform/clipboard/clipboard.hpp"
+#include "platform/term/keys.hpp"
 #include "platform/widgets/list.hpp"
 #include "platform/widgets/scrollbar.hpp"
 #include "platform/widgets/table.hpp"
+
+namespace fw {
+class App;
+}
 
 namespace fw::ui {
 
@@ -82,6 +87,13 @@ struct TableView {
   // `filtered` in search mode, else `views` on the Views tab, else `tables`.
   NavList& active_list();
   const NavList& active_list() const;
+
+  // One key by the view's mode (copy menu, search, editor, normal). Does nothing while
+  // the App holds no catalog. Throws AppError when a read or a clipboard write fails.
+  void handle_key(const term::KeyEvent& key, const App& app);
+  // Runs the editor text; the outcome goes to results, error or message. Never throws
+  // AppError: a failed run is kept in `error`.
+  void run_sql(const App& app);
 };
 
 // (key, label) of a table for the navigation list: "name  count" in schema public,
