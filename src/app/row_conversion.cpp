@@ -1,0 +1,116 @@
+#include "app/row_conversion.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+#include <system_error>
+
+#include "platform/pg/connection.hpp"
+#include "platform/pg/result.hpp"
+
+namespace fw {
+
+// Any positive extra_float_digits makes the server send the shortest round-trip digits;
+// 1 is its built-in default, so other types' text forms stay the ones users know.
+const char* const EXACT_TEXT_FORMS_STATEMENT =
+    "SELECT set_config('extra_float_digits', '1', false), set_config('bytea_output', 'hex', false)";
+
+void use_exact_text_forms(pg::Connection& client) { client.query(EXACT_TEXT_FORMS_STATEMENT); }
+
+namespace {
+
+enum class ColumnKind { ServerText, Float4, Float8, Bool, Bytea };
+
+ColumnKind column_kind(pg::Oid type) {
+  switch (type) {
+    case pg::type::FLOAT4: return ColumnKind::Float4;
+    case pg::type::FLOAT8: return ColumnKind::Float8;
+    case pg::type::BOOL: return ColumnKind::Bool;
+    case pg::type::BYTEA: return ColumnKind::Bytea;
+    // int4 and int8 come as plain decimal (no sign for positives, no leading zeros), and
+    // every type without a typed reading is shown as the server writes it.
+    default: return ColumnKind::ServerText;
+  }
+}
+
+std::vector<ColumnKind> column_kinds(const pg::Result& result) {
+  std::vector<ColumnKind> kinds(static_cast<std::size_t>(result.column_count()));
+  for (std::size_t c = 0; c < kinds.size(); ++c) {
+    kinds[c] = column_kind(result.column_type(static_cast<int>(c)));
+  }
+  return kinds;
+}
+
+template <class F>
+std::string shortest_positional(F value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  // Enough for the longest fixed form of a double (the smallest subnormal).
+  char buf[400];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  if (ec != std::errc()) return std::string();  // cannot happen with this buffer
+  return std::string(buf, end);
+}
+
+template <class F>
+CellValue float_cell(std::string_view server_text) {
+  F value{};
+  const char* first = server_text.data();
+  const char* last = first + server_text.size();
+  const auto [end, ec] = std::from_chars(first, last, value);
+  // The server's float text always parses; if it ever did not, show it as sent.
+  if (ec != std::errc() || end != last) return CellValue::text(std::string(server_text));
+  return CellValue::text(shortest_positional(value));
+}
+
+CellValue convert(ColumnKind kind, const pg::Result& result, int row, int column) {
+  if (result.is_null(row, column)) return CellValue::null();
+  const std::string_view text = result.text(row, column);
+  switch (kind) {
+    case ColumnKind::ServerText: return CellValue::text(std::string(text));
+    case ColumnKind::Float4: return float_cell<float>(text);
+    case ColumnKind::Float8: return float_cell<double>(text);
+    case ColumnKind::Bool: return CellValue::text(text == "t" ? "true" : "false");
+    case ColumnKind::Bytea: return CellValue::blob(std::string(text));
+  }
+  return CellValue::text(std::string(text));
+}
+
+std::vector<CellValue> convert_row(const std::vector<ColumnKind>& kinds, const pg::Result& result,
+                                   int row) {
+  std::vector<CellValue> cells;
+  cells.reserve(kinds.size());
+  for (std::size_t c = 0; c < kinds.size(); ++c) {
+    cells.push_back(convert(kinds[c], result, row, static_cast<int>(c)));
+  }
+  return cells;
+}
+
+}  // namespace
+
+std::string float_text(float value) { return shortest_positional(value); }
+std::string float_text(double value) { return shortest_positional(value); }
+
+std::vector<CellValue> row_to_cells(const pg::Result& result, int row) {
+  return convert_row(column_kinds(result), result, row);
+}
+
+std::vector<std::string> result_column_names(const pg::Result& result) {
+  std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(result.column_count()));
+  for (int c = 0; c < result.column_count(); ++c) names.emplace_back(result.column_name(c));
+  return names;
+}
+
+QueryResult to_query_result(const pg::Result& result) {
+  QueryResult out;
+  const int rows = result.row_count();
+  if (rows == 0) return out;
+  out.columns = result_column_names(result);
+  const std::vector<ColumnKind> kinds = column_kinds(result);
+  out.rows.reserve(static_cast<std::size_t>(rows));
+  for (int r = 0; r < rows; ++r) out.rows.push_back(convert_row(kinds, result, r));
+  return out;
+}
+
+}  // namespace fw
