@@ -55,7 +55,7 @@ void Terminal::finish_frame(const Frame& frame) {
     Buffer& prev = buffers_[current_];
     Buffer& next = buffers_[1 - current_];
     const auto updates = prev.diff(next);
-    if (!updates.empty()) backend_->draw(updates);
+    backend_->draw(updates);
     if (frame.cursor()) {
         // Drawing moved the terminal's cursor; otherwise it still stands where it was put.
         if (!updates.empty() || last_cursor_ != frame.cursor())
