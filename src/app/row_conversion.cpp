@@ -41,15 +41,49 @@ std::vector<ColumnKind> column_kinds(const pg::Result& result) {
   return kinds;
 }
 
+// The shortest round-trip digits laid out without an exponent. Fixed-format to_chars is
+// not enough on its own: past 2^24 (float) or 2^53 (double) it writes the exact binary
+// value, so a float 1e20 would read "100000002004087734272" instead of 1 and 20 zeros.
 template <class F>
 std::string shortest_positional(F value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  // Enough for the longest fixed form of a double (the smallest subnormal).
-  char buf[400];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
   if (ec != std::errc()) return std::string();  // cannot happen with this buffer
-  return std::string(buf, end);
+  // "-d.ddde+XX": the sign, the significant digits and the power of ten of the first one.
+  const std::string_view sci(buf, static_cast<std::size_t>(end - buf));
+  const std::size_t e_pos = sci.find('e');
+  std::string_view mantissa = sci.substr(0, e_pos);
+  std::string out;
+  if (!mantissa.empty() && mantissa.front() == '-') {
+    out += '-';
+    mantissa.remove_prefix(1);
+  }
+  std::string digits;
+  for (char c : mantissa) {
+    if (c != '.') digits += c;
+  }
+  int exponent = 0;
+  std::string_view exp_text = sci.substr(e_pos + 1);
+  if (!exp_text.empty() && exp_text.front() == '+') exp_text.remove_prefix(1);
+  std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exponent);
+
+  const long whole = static_cast<long>(exponent) + 1;  // digits before the point
+  const long count = static_cast<long>(digits.size());
+  if (whole <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-whole), '0');
+    out += digits;
+  } else if (whole >= count) {
+    out += digits;
+    out.append(static_cast<std::size_t>(whole - count), '0');
+  } else {
+    out.append(digits, 0, static_cast<std::size_t>(whole));
+    out += '.';
+    out.append(digits, static_cast<std::size_t>(whole));
+  }
+  return out;
 }
 
 template <class F>
