@@ -1,0 +1,100 @@
+#include "ui/table_view/table_view.hpp"
+
+#include <limits>
+
+namespace fw::ui {
+
+void NavList::set_items(std::vector<std::string> new_keys, std::vector<std::string> new_labels) {
+  if (new_keys.empty()) {
+    selected.reset();
+    offset = 0;
+  } else {
+    selected = 0;
+  }
+  keys = std::move(new_keys);
+  labels = std::move(new_labels);
+}
+
+const std::string* NavList::selected_key() const {
+  if (!selected || *selected >= keys.size()) return nullptr;
+  return &keys[*selected];
+}
+
+void select_next(std::optional<std::size_t>& selected) {
+  if (!selected) {
+    selected = 0;
+  } else if (*selected < std::numeric_limits<std::size_t>::max()) {
+    ++*selected;
+  }
+}
+
+void select_previous(std::optional<std::size_t>& selected) {
+  if (!selected) {
+    selected = std::numeric_limits<std::size_t>::max();
+  } else if (*selected > 0) {
+    --*selected;
+  }
+}
+
+TableView TableView::create() {
+  TableView view;
+  view.clipboard = clipboard::open();
+  return view;
+}
+
+void TableView::set_catalog(const Catalog& catalog) {
+  auto fill = [](NavList& list, const std::vector<Table>& source) {
+    std::vector<std::string> keys;
+    std::vector<std::string> labels;
+    keys.reserve(source.size());
+    labels.reserve(source.size());
+    for (const auto& t : source) {
+      auto [key, label] = nav_entry(t);
+      keys.push_back(std::move(key));
+      labels.push_back(std::move(label));
+    }
+    list.set_items(std::move(keys), std::move(labels));
+  };
+  fill(tables, catalog.tables);
+  fill(views, catalog.views);
+  table_names = qualified_names(catalog.tables);
+  view_names = qualified_names(catalog.views);
+  table_columns = table_column_lists(catalog.tables);
+  shown_table.reset();
+  filter.clear();
+  search_mode = false;
+}
+
+NavList& TableView::active_list() {
+  if (search_mode) return filtered;
+  return views_tab ? views : tables;
+}
+
+const NavList& TableView::active_list() const {
+  if (search_mode) return filtered;
+  return views_tab ? views : tables;
+}
+
+std::pair<std::string, std::string> nav_entry(const Table& table) {
+  std::string count = table.row_count ? std::to_string(*table.row_count) : "?";
+  std::string key = table.schema + "." + table.name;
+  std::string label = (table.schema == "public" ? table.name : key) + "  " + count;
+  return {std::move(key), std::move(label)};
+}
+
+std::vector<std::string> qualified_names(const std::vector<Table>& tables) {
+  std::vector<std::string> out;
+  out.reserve(tables.size());
+  for (const auto& t : tables) out.push_back(t.schema + "." + t.name);
+  return out;
+}
+
+std::vector<std::pair<std::string, std::vector<std::string>>> table_column_lists(
+    const std::vector<Table>& tables) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> out;
+  out.reserve(tables.size());
+  for (const auto& t : tables) out.emplace_back(t.schema + "." + t.name, t.columns);
+  return out;
+}
+
+}  // namespace fw::ui

@@ -1,0 +1,299 @@
+// Keys of the table view, by mode. Keys match by code alone; only the editor looks at
+// the Control flag, so elsewhere Ctrl+C is simply "c".
+#include <limits>
+
+#include "app/app.hpp"
+#include "app/unicode_text.hpp"
+#include "ui/table_view/autocomplete.hpp"
+#include "ui/table_view/copy_actions.hpp"
+#include "ui/table_view/loads.hpp"
+#include "ui/table_view/table_view.hpp"
+
+namespace fw::ui {
+namespace {
+
+using term::Key;
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Drops the last character (not just its last byte).
+void pop_char(std::string& text) {
+  if (text.empty()) return;
+  std::size_t pos = 0;
+  std::size_t last = 0;
+  while (pos < text.size()) {
+    last = pos;
+    pos += decode_utf8_at(text, pos).size;
+  }
+  text.resize(last);
+}
+
+// Ctrl+W: the trailing white space and the last word go, the space before that word stays.
+void delete_last_word(std::string& text) {
+  std::size_t trimmed = 0;  // length without trailing white space
+  for (std::size_t pos = 0; pos < text.size();) {
+    Utf8Char ch = decode_utf8_at(text, pos);
+    pos += ch.size;
+    if (!is_unicode_white_space(ch.code_point)) trimmed = pos;
+  }
+  std::size_t word_start = 0;
+  for (std::size_t pos = 0; pos < trimmed;) {
+    Utf8Char ch = decode_utf8_at(text, pos);
+    pos += ch.size;
+    if (is_unicode_white_space(ch.code_point)) word_start = pos;
+  }
+  text.resize(word_start);
+}
+
+bool has_control(const term::KeyEvent& key) {
+  return key.modifiers.contains(term::KeyModifiers::CONTROL);
+}
+
+void close_suggestions(TableView& view) {
+  view.suggestions.clear();
+  view.suggestion_index.reset();
+}
+
+NavList& browse_list(TableView& view) { return view.views_tab ? view.views : view.tables; }
+
+RightTab next_tab(RightTab t) {
+  switch (t) {
+    case RightTab::Browse: return RightTab::Schema;
+    case RightTab::Schema: return RightTab::Query;
+    case RightTab::Query: return RightTab::Browse;
+  }
+  return RightTab::Browse;
+}
+
+RightTab previous_tab(RightTab t) {
+  switch (t) {
+    case RightTab::Browse: return RightTab::Query;
+    case RightTab::Schema: return RightTab::Browse;
+    case RightTab::Query: return RightTab::Schema;
+  }
+  return RightTab::Browse;
+}
+
+void copy_menu_key(TableView& view, const term::KeyEvent& key, const Catalog& catalog) {
+  switch (key.code.key) {
+    case Key::Enter: {
+      std::size_t index = view.copy_menu.selected.value_or(0);
+      // An index past the kinds (only before a draw has clamped it) copies nothing.
+      if (index <= static_cast<std::size_t>(CopyKind::CreateStatement))
+        copy_selection(view, static_cast<CopyKind>(index), catalog);
+      view.copy_menu_open = false;
+      break;
+    }
+    case Key::Up: select_previous(view.copy_menu.selected); break;
+    case Key::Down: select_next(view.copy_menu.selected); break;
+    case Key::Esc: view.copy_menu_open = false; break;
+    default: break;
+  }
+}
+
+void search_key(TableView& view, const term::KeyEvent& key, const App& app) {
+  switch (key.code.key) {
+    case Key::Backspace:
+      pop_char(view.filter);
+      apply_filter(view);
+      break;
+    case Key::Char:
+      append_utf8(view.filter, key.code.ch);
+      apply_filter(view);
+      break;
+    case Key::Up: select_previous(view.filtered.selected); break;
+    case Key::Down: select_next(view.filtered.selected); break;
+    case Key::Enter:
+      // With search mode off the load takes the Tables/Views selection, not `filtered`.
+      view.search_mode = false;
+      load_selected_table(view, app);
+      break;
+    case Key::Esc:
+      view.filter.clear();
+      view.search_mode = false;
+      view.filtered = NavList{};
+      break;
+    default: break;
+  }
+}
+
+void normal_key(TableView& view, const term::KeyEvent& key, const App& app);
+
+void editor_key(TableView& view, const term::KeyEvent& key, const App& app) {
+  const auto& code = key.code;
+  if (code.key == Key::Backspace) {
+    pop_char(view.query);
+    update_suggestions(view);
+  } else if (code.key == Key::Enter) {
+    if (!view.suggestions.empty()) {
+      accept_suggestion(view);
+    } else {
+      view.query += '\n';
+      close_suggestions(view);
+    }
+  } else if (code.key == Key::Tab) {
+    accept_suggestion(view);
+  } else if (code.key == Key::Left || code.is_char(U'[')) {
+    if (view.results && view.results->size() >= 2 && view.result_index > 0) --view.result_index;
+  } else if (code.key == Key::Right || code.is_char(U']')) {
+    if (view.results && view.result_index + 1 < view.results->size()) ++view.result_index;
+  } else if (code.key == Key::Up) {
+    if (view.suggestions.empty()) {
+      normal_key(view, key, app);
+    } else if (view.suggestion_index && *view.suggestion_index > 0) {
+      --*view.suggestion_index;
+    }
+  } else if (code.key == Key::Down) {
+    if (view.suggestions.empty()) {
+      normal_key(view, key, app);
+    } else if (view.suggestion_index && *view.suggestion_index + 1 < view.suggestions.size()) {
+      ++*view.suggestion_index;
+    }
+  } else if (code.key == Key::Char && has_control(key)) {
+    if (code.ch == U's') {
+      close_suggestions(view);
+      view.run_sql(app);
+    } else if (code.ch == U'u') {
+      view.query.clear();
+      view.results.reset();
+      view.message.reset();
+      update_suggestions(view);
+    } else if (code.ch == U'w') {
+      delete_last_word(view.query);
+      update_suggestions(view);
+    }
+  } else if (code.key == Key::Char) {
+    append_utf8(view.query, code.ch);
+    update_suggestions(view);
+  } else if (code.key == Key::Esc) {
+    close_suggestions(view);
+    view.query.clear();
+    view.results.reset();
+    view.error.reset();
+    view.message.reset();
+    view.right_tab = RightTab::Browse;
+    load_selected_table(view, app);
+  }
+}
+
+void normal_key(TableView& view, const term::KeyEvent& key, const App& app) {
+  const auto& code = key.code;
+  auto is = [&](char32_t c) { return code.is_char(c); };
+  auto& grid = view.grid;
+  if (is(U'/')) {
+    view.search_mode = true;
+    view.filter.clear();
+    apply_filter(view);
+  } else if (is(U'u')) {
+    if (view.page > 0) {
+      --view.page;
+      load_page(view, app);
+    }
+  } else if (is(U'd')) {
+    const std::uint64_t next = static_cast<std::uint64_t>(view.page) + 1;
+    const std::uint64_t size = view.page_size;
+    const bool overflow = size != 0 && next > std::numeric_limits<std::uint64_t>::max() / size;
+    if (!overflow && next * size < shown_row_count(view, app)) {
+      ++view.page;
+      load_page(view, app);
+    }
+  } else if (is(U'e') || is(U'q')) {
+    view.views_tab = !view.views_tab;
+    load_selected_table(view, app);
+  } else if (is(U'L')) {
+    view.right_tab = next_tab(view.right_tab);
+    load_selected_table(view, app);
+  } else if (is(U'H')) {
+    view.right_tab = previous_tab(view.right_tab);
+    load_selected_table(view, app);
+  } else if (is(U';')) {
+    view.right_tab = RightTab::Query;
+    load_selected_table(view, app);
+  } else if (is(U'K') || code.key == Key::Up) {
+    select_previous(browse_list(view).selected);
+    load_selected_table(view, app);
+  } else if (is(U'J') || code.key == Key::Down) {
+    select_next(browse_list(view).selected);
+    load_selected_table(view, app);
+  } else if (is(U'y')) {
+    yank_cell(view);
+  } else if (is(U'c')) {
+    view.copy_menu_open = true;
+    view.copy_menu.selected = 0;
+  } else if (is(U'j') || code.key == Key::Left) {
+    grid.selected_column = grid.selected_column && *grid.selected_column > view.column_jump
+                               ? *grid.selected_column - view.column_jump
+                               : 0;
+  } else if (is(U'l') || code.key == Key::Right) {
+    constexpr auto MAX = std::numeric_limits<std::size_t>::max();
+    if (!grid.selected_column) {
+      grid.selected_column = view.column_jump;
+    } else {
+      std::size_t c = *grid.selected_column;
+      grid.selected_column = c > MAX - view.column_jump ? MAX : c + view.column_jump;
+    }
+  } else if (is(U'i')) {
+    move_cursor(view, -1, 0);
+  } else if (is(U'k')) {
+    move_cursor(view, 1, 0);
+  }
+}
+
+}  // namespace
+
+void TableView::handle_key(const term::KeyEvent& key, const App& app) {
+  if (!app.catalog) return;
+  if (copy_menu_open) {
+    copy_menu_key(*this, key, *app.catalog);
+  } else if (search_mode) {
+    search_key(*this, key, app);
+  } else if (right_tab == RightTab::Query) {
+    editor_key(*this, key, app);
+  } else if (key.code.key == Key::Esc) {
+    right_tab = RightTab::Browse;
+    load_selected_table(*this, app);
+  } else {
+    normal_key(*this, key, app);
+  }
+}
+
+void TableView::run_sql(const App& app) {
+  if (is_blank(query)) return;
+  message.reset();
+  result_index = 0;
+  std::vector<QueryResult> sets;
+  try {
+    sets = app.execute_query(query);
+  } catch (const AppError& e) {
+    error = e.display_text();
+    results.reset();
+    return;
+  }
+  bool all_empty = true;
+  for (const auto& s : sets) all_empty = all_empty && s.columns.empty() && s.rows.empty();
+  if (all_empty) {
+    message = "Script executed successfully.";
+    results.reset();
+  } else {
+    results = std::move(sets);
+  }
+  error.reset();
+}
+
+}  // namespace fw::ui
