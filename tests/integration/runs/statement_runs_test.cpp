@@ -1,0 +1,204 @@
+// Statement runs against the real test server.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.hpp"
+#include "app/statement_runs.hpp"
+#include "cut_proxy.hpp"
+#include "test_db.hpp"
+
+namespace {
+
+using fw::App;
+using fw::AppError;
+using fw::CellValue;
+using fw::QueryResult;
+
+using Names = std::vector<std::string>;
+using Rows = std::vector<std::vector<CellValue>>;
+
+fw::ConnectionConfig config_for(const std::string& database) {
+  const auto* db = fw::test::test_db();
+  return {db->host, db->port, database, db->user, db->password};
+}
+
+class StatementRunsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (fw::test::test_db() == nullptr) return;
+    db_ = std::make_unique<fw::test::ScratchDatabase>("fw_runs", "");
+  }
+  static void TearDownTestSuite() { db_.reset(); }
+  void SetUp() override {
+    FW_REQUIRE_DB();
+    app_.config = config_for(db_->name());
+  }
+
+  // The failure text of a run that must fail.
+  std::string failure_of(const std::string& sql, bool script = false) {
+    try {
+      if (script) {
+        app_.execute_script(sql);
+      } else {
+        app_.execute_query(sql);
+      }
+    } catch (const AppError& e) {
+      return e.display_text();
+    }
+    ADD_FAILURE() << "run succeeded: " << sql;
+    return "";
+  }
+  std::string single(const std::string& sql) {
+    const auto results = app_.execute_query(sql);
+    return std::string(results.at(0).rows.at(0).at(0).display_text());
+  }
+
+  static std::unique_ptr<fw::test::ScratchDatabase> db_;
+  App app_;
+};
+std::unique_ptr<fw::test::ScratchDatabase> StatementRunsTest::db_;
+
+TEST_F(StatementRunsTest, OneResultPerStatement) {
+  const auto results = app_.execute_query(
+      "CREATE TABLE many (x int, label text);\n"
+      "INSERT INTO many VALUES (1, 'one'), (2, 'two');\n"
+      "UPDATE many SET label = upper(label) WHERE x = 2;\n"
+      "SELECT label, x, x * 10 AS ten FROM many ORDER BY x;\n"
+      "SELECT * FROM many WHERE x > 99;\n"
+      "SELECT 1 AS a, 'b' AS a");
+  ASSERT_EQ(results.size(), 6u);
+  for (std::size_t i : {0u, 1u, 2u, 4u}) {  // commands and an empty select: nothing at all
+    EXPECT_TRUE(results[i].columns.empty()) << i;
+    EXPECT_TRUE(results[i].rows.empty()) << i;
+  }
+  EXPECT_EQ(results[3].columns, (Names{"label", "x", "ten"}));
+  EXPECT_EQ(results[3].rows, (Rows{{CellValue::text("one"), CellValue::text("1"), CellValue::text("10")},
+                                   {CellValue::text("TWO"), CellValue::text("2"), CellValue::text("20")}}));
+  // Two columns of the same name both stay.
+  EXPECT_EQ(results[5].columns, (Names{"a", "a"}));
+  EXPECT_EQ(results[5].rows, (Rows{{CellValue::text("1"), CellValue::text("b")}}));
+}
+
+TEST_F(StatementRunsTest, StopsAtTheFirstFailure) {
+  for (bool script : {false, true}) {
+    SCOPED_TRACE(script ? "execute_script" : "execute_query");
+    const std::string table = script ? "steps_script" : "steps_query";
+    app_.execute_script("CREATE TABLE " + table + " (n int)");
+    EXPECT_EQ(failure_of("INSERT INTO " + table + " VALUES (1);\nSELECT * FROM no_such_table; INSERT INTO " +
+                             table + " VALUES (3)",
+                         script),
+              "Statement 2/3 failed:\n---\n\nSELECT * FROM no_such_table...\n---\n"
+              "db error: ERROR: relation \"no_such_table\" does not exist");
+    // The first statement's effect stays; the third was never sent.
+    EXPECT_EQ(single("SELECT string_agg(n::text, ',') FROM " + table), "1");
+  }
+}
+
+TEST_F(StatementRunsTest, FailurePreviewIsTheFirst120Characters) {
+  const std::string filler(200, 'x');
+  std::string accents;
+  for (int i = 0; i < 150; ++i) accents += "é";
+  std::string accents_108;  // what follows the 12 characters of "SELECT 'ab' "
+  for (int i = 0; i < 108; ++i) accents_108 += "é";
+  struct Case {
+    std::string sql, failing, preview;
+  };
+  const std::vector<Case> cases = {
+      {"BOGUS", "1/1", "BOGUS"},
+      {"SELECT 1;  \n BOGUS", "2/2", "  \n BOGUS"},
+      {"SELECT x" + filler, "1/1", ("SELECT x" + filler).substr(0, 120)},
+      // Two-byte characters: cut after 120 characters, never inside one.
+      {"SELECT 'ab' " + accents + " FROM nowhere", "1/1", "SELECT 'ab' " + accents_108},
+      {"-- a comment first\nSELECT 1/0", "1/1", "-- a comment first\nSELECT 1/0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    const std::string text = failure_of(c.sql);
+    const std::string head = "Statement " + c.failing + " failed:\n---\n" + c.preview + "...\n---\ndb error: ";
+    EXPECT_EQ(text.substr(0, head.size()), head);
+  }
+  EXPECT_EQ(fw::statement_failure_text(3, 7, "SELECT 1", "connection closed"),
+            "Statement 3/7 failed:\n---\nSELECT 1...\n---\nconnection closed");
+}
+
+TEST_F(StatementRunsTest, NoTransactionOfItsOwn) {
+  app_.execute_script("CREATE TABLE tx (n int)");
+  // BEGIN without COMMIT: discarded when the run closes its connection.
+  app_.execute_script("BEGIN; INSERT INTO tx VALUES (1)");
+  EXPECT_TRUE(app_.execute_query("BEGIN; INSERT INTO tx VALUES (2); SELECT n FROM tx")[2].rows.size() == 1);
+  EXPECT_EQ(failure_of("BEGIN; INSERT INTO tx VALUES (3); SELECT 1/0").substr(0, 23),
+            "Statement 3/3 failed:\n-");
+  EXPECT_EQ(single("SELECT count(*) FROM tx"), "0");
+  // Committed work stays.
+  app_.execute_script("BEGIN; INSERT INTO tx VALUES (4); COMMIT");
+  EXPECT_EQ(single("SELECT count(*) FROM tx"), "1");
+}
+
+TEST_F(StatementRunsTest, EveryPieceIsOneExtendedProtocolStatement) {
+  // The identifier's dollar sign keeps the rest together: two commands in one prepared
+  // statement, which the server refuses.
+  EXPECT_EQ(failure_of("SELECT 1 AS x$y; SELECT 2"),
+            "Statement 1/1 failed:\n---\nSELECT 1 AS x$y; SELECT 2...\n---\n"
+            "db error: ERROR: cannot insert multiple commands into a prepared statement");
+  // A parameter reference with no parameter given.
+  EXPECT_EQ(failure_of("SELECT $1").substr(0, 34), "Statement 1/1 failed:\n---\nSELECT $");
+  // A script's SELECT succeeds and its rows go nowhere.
+  EXPECT_NO_THROW(app_.execute_script("SELECT generate_series(1, 1000)"));
+}
+
+TEST_F(StatementRunsTest, BlankTextOpensNoConnection) {
+  App unconfigured;
+  for (const std::string blank : {"", "  \n\t ", "\u3000\u00a0\n"}) {
+    EXPECT_TRUE(unconfigured.execute_query(blank).empty());
+    EXPECT_NO_THROW(unconfigured.execute_script(blank));
+  }
+  // Only semicolons: a connection is opened (and so fails here), then nothing is run.
+  for (bool script : {false, true}) {
+    try {
+      script ? unconfigured.execute_script(" ;; ; ") : (void)unconfigured.execute_query(" ;; ; ");
+      ADD_FAILURE() << "no failure without a configuration";
+    } catch (const AppError& e) {
+      EXPECT_EQ(e.display_text(), "Not connected");
+    }
+  }
+  EXPECT_TRUE(app_.execute_query(" ;; ; ").empty());
+  EXPECT_NO_THROW(app_.execute_script(";"));
+}
+
+TEST_F(StatementRunsTest, ConnectFailureIsReturnedUnchanged) {
+  app_.config->password = "wrong";
+  const std::string text = failure_of("SELECT 1");
+  EXPECT_EQ(text.rfind("error connecting to server", 0), 0u) << text;
+  EXPECT_EQ(text.find("Statement"), std::string::npos);
+}
+
+TEST_F(StatementRunsTest, FloatsStayExactAfterTheRunChangesSettings) {
+  const auto results = app_.execute_query(
+      "SET extra_float_digits = 0; SELECT 0.30000000000000004::float8, 1.0000001::float4;"
+      "RESET ALL; SET bytea_output = 'escape'; SELECT '\\x00ff'::bytea");
+  ASSERT_EQ(results.size(), 5u);
+  EXPECT_EQ(results[1].rows, (Rows{{CellValue::text("0.30000000000000004"), CellValue::text("1.0000001")}}));
+  EXPECT_EQ(results[4].rows, (Rows{{CellValue::blob("\\x00ff")}}));
+}
+
+TEST_F(StatementRunsTest, LostConnectionIsAFailedStatement) {
+  // Dropped on the way, without a word from the server.
+  fw::test::CutProxy proxy(fw::test::test_db()->port, "cut_here");
+  app_.config->host = "127.0.0.1";
+  app_.config->port = proxy.port();
+  const std::string text = failure_of("SELECT 1; SELECT 'cut_here'; SELECT 3");
+  const std::string head = "Statement 2/3 failed:\n---\n SELECT 'cut_here'...\n---\nconnection closed";
+  EXPECT_EQ(text.substr(0, head.size()), head) << text;
+
+  // Ended by the server in the middle of the statement.
+  app_.config = config_for(db_->name());
+  const std::string ended = failure_of("SELECT 1; SELECT pg_terminate_backend(pg_backend_pid()); SELECT 3");
+  EXPECT_EQ(ended.rfind("Statement 2/3 failed:\n---\n SELECT pg_terminate_backend(pg_backend_pid())...\n---\n", 0),
+            0u)
+      << ended;
+}
+
+}  // namespace
