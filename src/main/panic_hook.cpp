@@ -1,0 +1,26 @@
+#include "main/panic_hook.hpp"
+
+#include <cstdio>
+#include <exception>
+
+#include "platform/runtime/panic.hpp"
+#include "platform/term/control.hpp"
+
+namespace fw {
+
+void install_panic_hook() {
+  runtime::PanicHook previous = runtime::take_panic_hook();
+  runtime::set_panic_hook([previous = std::move(previous)](const runtime::PanicInfo& info) {
+    try {
+      term::disable_raw_mode();
+      term::leave_alternate_screen(stdout);
+      term::flush(stdout);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "Failed to restore terminal: %s\n", e.what());
+    }
+    // Mouse capture and the cursor are left as they are: the report matters more.
+    if (previous) previous(info);
+  });
+}
+
+}  // namespace fw

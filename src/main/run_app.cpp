@@ -1,0 +1,52 @@
+#include "main/run_app.hpp"
+
+#include <system_error>
+
+#include "app/app.hpp"
+#include "platform/term/event_reader.hpp"
+#include "ui/draw_ui.hpp"
+#include "ui/handle_key_event.hpp"
+
+namespace fw {
+
+AppError terminal_error(const std::system_error& e) {
+  return AppError::wrap(e.what(), "Os { code: " + std::to_string(e.code().value()) + ", kind: " +
+                                      e.code().category().name() + ", message: " + debug_quoted(e.what()) + " }");
+}
+
+bool is_quit_key(const term::KeyEvent& key) {
+  return key.code.is_char(U'q') && key.modifiers.contains(term::KeyModifiers::CONTROL);
+}
+
+void draw_frame(widgets::Terminal& terminal, const App& app, ui::UiState& state) {
+  static const Catalog no_catalog;
+  const Catalog& catalog = app.catalog ? *app.catalog : no_catalog;
+  try {
+    terminal.draw([&](widgets::Frame& frame) { ui::draw_ui(state, frame, catalog); });
+  } catch (const std::system_error& e) {
+    throw terminal_error(e);
+  }
+}
+
+void run_app(widgets::Terminal& terminal, App& app, ui::UiState& state, const EventSource& next_event) {
+  for (;;) {
+    draw_frame(terminal, app, state);
+    term::Event event;
+    try {
+      event = next_event();
+    } catch (const std::system_error& e) {
+      throw terminal_error(e);
+    }
+    const auto* key = std::get_if<term::KeyEvent>(&event);
+    if (key == nullptr || key->kind == term::KeyEventKind::Release) continue;
+    ui::handle_key_event(state, *key, app);
+    // After the handling: the quitting key first does what it does in the current mode.
+    if (is_quit_key(*key)) return;
+  }
+}
+
+void run_app(widgets::Terminal& terminal, App& app, ui::UiState& state) {
+  run_app(terminal, app, state, [] { return term::read_event(); });
+}
+
+}  // namespace fw

@@ -1,0 +1,105 @@
+#include "ui/table_view/draw_browse.hpp"
+
+#include <fmt/format.h>
+
+#include "platform/widgets/block.hpp"
+#include "platform/widgets/layout.hpp"
+#include "platform/widgets/paragraph.hpp"
+#include "platform/widgets/scrollbar.hpp"
+#include "ui/palette.hpp"
+#include "ui/table_view/draw_grid.hpp"
+#include "ui/table_view/draw_parts.hpp"
+
+namespace fw::ui {
+
+using namespace widgets;
+
+void draw_right_tab_bar(const TableView& view, const Rect& area, Buffer& buf) {
+  static const TabTitles titles = {{" Browse ", "[L]"}, {" Schema ", "[H]"}, {" Query ", "[;]"}};
+  draw_tab_bar(titles, static_cast<std::size_t>(view.right_tab), true, area, buf);
+}
+
+void draw_right_hint_row(const Rect& area, Buffer& buf) {
+  draw_hint_row({Span(" Scroll↑↓ "), key_span("[i/k]"), Span(" Scroll←→ "), key_span("[j/l]"), Span(" Page "),
+                 key_span("[u/d]"), Span(" Copy "), key_span("[c]")},
+                area, buf);
+}
+
+namespace {
+
+void draw_preview(const TableView& view, std::size_t start, const Rect& area, Buffer& buf) {
+  const std::size_t r = *view.grid.selected;
+  const std::size_t k = *view.grid.selected_column;
+  const std::size_t c = k == 0 ? 0 : k - 1;
+  if (r >= view.rows.size() || c >= view.rows[r].size()) return;
+  const CellValue& value = view.rows[r][c];
+  const std::string name = c < view.columns.size() ? view.columns[c] : std::string();
+
+  Span text;
+  switch (value.kind()) {
+    case CellValue::Kind::Text: text = Span(value.raw(), fg(GRAY)); break;
+    case CellValue::Kind::Null: text = Span("null", fg(DARK_GRAY).italic()); break;
+    case CellValue::Kind::Blob: text = Span("[Blob]", fg(DARK_GRAY)); break;
+  }
+  Block block = Block::rounded(box_style());
+  block.title(Line{Span(" Preview ", accent_bold()), colored(fmt::format("({},{}) ", start + r + 1, c + 1), DARK_GRAY),
+                   colored("│ ", DARK_GRAY), colored(name, ACCENT)});
+  Paragraph preview;
+  // Line feeds inside the value start lines of their own; only the first shows.
+  preview.text = Text::styled(text.content, text.style);
+  preview.block = std::move(block);
+  preview.wrap = Wrap{true};
+  preview.render(area, buf);
+}
+
+}  // namespace
+
+void draw_browse_tab(TableView& view, const Catalog& catalog, const Rect& content, Buffer& buf) {
+  const Table* table = selected_catalog_table(view, catalog);
+  if (table == nullptr) return;
+  const std::size_t total = table->row_count ? static_cast<std::size_t>(*table->row_count) : view.rows.size();
+  const std::size_t start = view.page * view.page_size;
+
+  const auto [upper, preview_area] =
+      Layout::vertical({Constraint::fill(1), Constraint::length(3)}).with_margin(2).split_n<2>(content);
+  const auto [grid_area, scroll_area] =
+      Layout::horizontal({Constraint::fill(1), Constraint::length(1)}).split_n<2>(upper);
+
+  const std::size_t first = view.rows.empty() ? 0 : start + 1;
+  Line title{Span(fmt::format(" {} ", display_name(*table)), accent_bold()),
+             colored(fmt::format("── {}-{} of {} rows · {} cols ", first, start + view.rows.size(), total,
+                                 view.columns.size()),
+                     DARK_GRAY)};
+  const widgets::Table grid = grid_table(view.columns, browse_rows(view.rows, start),
+                                grid_widths(view.columns, view.rows, start), std::move(title));
+  grid.render(grid_area, buf, view.grid);
+
+  const bool has_cell = view.grid.selected && view.grid.selected_column;
+  view.scrollbar.content_length = total;
+  view.scrollbar.position = start + (has_cell ? *view.grid.selected : 0);
+  view.scrollbar.viewport_content_length = 0;
+  Scrollbar bar;
+  bar.thumb_style = fg(DARK_GRAY);
+  bar.track_style = fg(DARK_GRAY);
+  bar.render(scroll_area, buf, view.scrollbar);
+
+  if (has_cell) draw_preview(view, start, preview_area, buf);
+}
+
+void draw_schema_tab(const TableView& view, const Catalog& catalog, const Rect& content, Buffer& buf) {
+  const Table* table = selected_catalog_table(view, catalog);
+  if (table == nullptr) return;
+  const auto first = table->sql.find_first_not_of(" \t\n\r\f\v");
+  Paragraph schema;
+  if (first == std::string::npos) {
+    schema.text = Text("(schema definition not available)");
+  } else {
+    const auto last = table->sql.find_last_not_of(" \t\n\r\f\v");
+    schema.text = Text(std::string_view(table->sql).substr(first, last - first + 1));
+  }
+  schema.style = fg(GRAY);
+  schema.wrap = Wrap{true};
+  schema.render(content.inner(2), buf);
+}
+
+}  // namespace fw::ui

@@ -1,0 +1,115 @@
+#include "ui/table_view/draw_query.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "platform/widgets/block.hpp"
+#include "platform/widgets/clear.hpp"
+#include "platform/widgets/layout.hpp"
+#include "platform/widgets/list.hpp"
+#include "platform/widgets/paragraph.hpp"
+#include "ui/palette.hpp"
+#include "ui/table_view/autocomplete.hpp"
+#include "ui/table_view/draw_grid.hpp"
+#include "ui/table_view/sql_highlight.hpp"
+
+namespace fw::ui {
+
+using namespace widgets;
+
+namespace {
+
+void draw_editor(const TableView& view, const Rect& area, Buffer& buf) {
+  Block block = Block::rounded(box_style());
+  block.title(Line{Span(" SQL ", accent_bold()), colored(" Ctrl+S run ", DARK_GRAY),
+                   colored(" Enter newline ", DARK_GRAY)});
+  Paragraph editor;
+  if (view.query.empty()) {
+    editor.text = Text(Span("SELECT * FROM ...;", fg(DARK_GRAY)));
+  } else {
+    editor.text = Text(editor_lines(view.query));
+  }
+  editor.block = std::move(block);
+  // Indentation is part of the query: keep it on every wrapped row.
+  editor.wrap = Wrap{false};
+  editor.render(area, buf);
+}
+
+void draw_popup(const TableView& view, const Rect& editor, Buffer& buf) {
+  // On a low screen the popup would reach past the bottom edge: cut it there.
+  const Rect area = popup_rect(editor, view.suggestions).intersection(buf.area());
+  if (area.is_empty()) return;
+  Clear{}.render(area, buf);
+  List list;
+  list.items = suggestion_items(view.suggestions, view.suggestion_index);
+  list.block = Block::rounded(Style{}.bg(POPUP_BG));
+  // No cursor: always from the first suggestion, nothing highlighted.
+  list.render(area, buf);
+}
+
+void draw_text_box(const std::string& text, Color color, const char* title, const Rect& area, Buffer& buf) {
+  Block block = Block::rounded(box_style());
+  block.title(Line(title));
+  Paragraph p;
+  p.text = Text(text);
+  p.style = fg(color);
+  p.block = std::move(block);
+  p.render(area, buf);
+}
+
+void draw_results(const TableView& view, const Rect& area, Buffer& buf) {
+  if (view.message) {
+    draw_text_box(*view.message, GREEN, " Result ", area, buf);
+    return;
+  }
+  if (view.error) {
+    draw_text_box(*view.error, RED, " Error ", area, buf);
+    return;
+  }
+  if (!view.results || view.results->empty()) {
+    Paragraph p;
+    p.text = Text(Span("Run a query to see results here", fg(DARK_GRAY)));
+    p.block = Block::rounded(box_style());
+    p.render(area, buf);
+    return;
+  }
+  const auto& sets = *view.results;
+  const std::size_t n = sets.size();
+  const std::size_t k = std::min(view.result_index, n - 1);
+  const QueryResult& set = sets[k];
+  Line title;
+  if (n >= 2) title.spans.push_back(colored(fmt::format(" ◀ {}/{} ▶ ", k + 1, n), ACCENT));
+  title.spans.push_back(Span(" Result ", accent_bold()));
+  title.spans.push_back(
+      colored(fmt::format("── {} rows · {} cols ", set.rows.size(), set.columns.size()), DARK_GRAY));
+  const widgets::Table grid =
+      grid_table(set.columns, result_rows(set.rows), grid_widths(set.columns, set.rows, 0), std::move(title));
+  grid.render(area, buf);
+}
+
+}  // namespace
+
+Rect popup_rect(const Rect& editor, const std::vector<std::string>& suggestions) {
+  std::size_t longest = 0;
+  for (const auto& s : suggestions) longest = std::max(longest, s.size());
+  const std::size_t wanted = std::max<std::size_t>(longest, 16) + 4;
+  const std::size_t shown = std::min(suggestions.size(), POPUP_ROWS);
+  const Rect anchor = Layout::vertical({Constraint::length(3)}).with_margin(1).split_n<1>(editor)[0];
+  // The width is compared as a 16-bit count, as the layout measures it.
+  const auto width = std::min<std::uint16_t>(anchor.width, static_cast<std::uint16_t>(wanted));
+  return Rect::clipped(anchor.x, static_cast<std::uint16_t>(anchor.y + 1), width,
+                       static_cast<std::uint16_t>(shown + 2));
+}
+
+void draw_query_tab(const TableView& view, const Rect& content, Buffer& buf) {
+  const auto [editor, results] =
+      Layout::vertical({Constraint::length(EDITOR_HEIGHT), Constraint::fill(1)}).with_margin(2).split_n<2>(content);
+  draw_editor(view, editor, buf);
+  draw_results(view, results, buf);
+  // The popup lies inside the editor box unless the screen is too low for a whole
+  // editor; drawn last, it then stays on top of the results.
+  if (!view.suggestions.empty()) draw_popup(view, editor, buf);
+}
+
+}  // namespace fw::ui

@@ -1,0 +1,91 @@
+#include "ui/table_view/draw_table_view.hpp"
+
+#include "platform/widgets/block.hpp"
+#include "platform/widgets/layout.hpp"
+#include "platform/widgets/paragraph.hpp"
+#include "ui/palette.hpp"
+#include "ui/table_view/draw_browse.hpp"
+#include "ui/table_view/draw_copy_menu.hpp"
+#include "ui/table_view/draw_parts.hpp"
+#include "ui/table_view/draw_query.hpp"
+
+namespace fw::ui {
+
+using namespace widgets;
+
+std::vector<ListItem> nav_items(const std::vector<std::string>& texts) {
+  std::vector<ListItem> items;
+  items.reserve(texts.size());
+  for (const auto& t : texts) items.emplace_back(Text::styled(t, accent_bold()));
+  return items;
+}
+
+namespace {
+
+void draw_search_row(const TableView& view, const Rect& area, Buffer& buf) {
+  Line line;
+  line.spans.push_back(key_span("/ "));
+  if (view.filter.empty()) {
+    line.spans.push_back(colored("type to filter...", DARK_GRAY));
+  } else {
+    line.spans.push_back(colored(view.filter, GRAY));
+    line.spans.push_back(key_span("█"));
+  }
+  Paragraph row;
+  row.text = Text(std::move(line));
+  row.block = Block{Borders::BOTTOM, BorderType::Plain};
+  row.render(area, buf);
+}
+
+void draw_nav_list(TableView& view, const Rect& area, Buffer& buf) {
+  NavList& source = shown_list(view);
+  List list;
+  list.items = nav_items(source.labels.empty() ? source.keys : source.labels);
+  list.highlight_style = accent_bold();
+  list.highlight_symbol = "▸";
+  ListState cursor{source.selected, source.offset};
+  list.render(area, buf, cursor);
+  source.selected = cursor.selected;
+  source.offset = cursor.offset;
+}
+
+void draw_navigation(TableView& view, const Rect& pane, Buffer& buf) {
+  std::vector<Constraint> rows{Constraint::length(1)};
+  if (view.search_mode) rows.push_back(Constraint::length(2));
+  rows.push_back(Constraint::fill(1));
+  rows.push_back(Constraint::length(2));
+  const auto parts = Layout::vertical(std::move(rows)).split(pane);
+  std::size_t i = 0;
+
+  static const TabTitles titles = {{" Tables ", "[q]"}, {" Views ", "[e]"}};
+  draw_tab_bar(titles, view.views_tab ? 1 : 0, false, parts[i++], buf);
+  if (view.search_mode) draw_search_row(view, parts[i++], buf);
+  draw_nav_list(view, parts[i++], buf);
+  if (view.search_mode) {
+    draw_hint_row({Span(" Clear "), key_span("[Esc]"), Span(" Navigate "), key_span("↑↓")}, parts[i], buf);
+  } else {
+    draw_hint_row({Span(" Search "), key_span("[/]")}, parts[i], buf);
+  }
+}
+
+}  // namespace
+
+void draw_table_view(TableView& view, Frame& frame, const Catalog& catalog) {
+  Buffer& buf = frame.buffer();
+  const auto [nav, right] =
+      Layout::horizontal({Constraint::fill(1), Constraint::fill(4)}).with_margin(2).split_n<2>(frame.area());
+  const auto [tab_row, content, hint_row] =
+      Layout::vertical({Constraint::length(1), Constraint::fill(1), Constraint::length(2)}).split_n<3>(right);
+
+  draw_navigation(view, nav, buf);
+  draw_right_tab_bar(view, tab_row, buf);
+  switch (view.right_tab) {
+    case RightTab::Browse: draw_browse_tab(view, catalog, content, buf); break;
+    case RightTab::Schema: draw_schema_tab(view, catalog, content, buf); break;
+    case RightTab::Query: draw_query_tab(view, content, buf); break;
+  }
+  draw_right_hint_row(hint_row, buf);
+  if (view.copy_menu_open) draw_copy_menu(view, frame.area(), buf);
+}
+
+}  // namespace fw::ui
