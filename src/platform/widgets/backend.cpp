@@ -40,7 +40,7 @@ void append_color(std::string& out, unsigned base, const Color& c) {
     }
 }
 
-int cell_width(const std::string& s) {
+int cell_width(std::string_view s) {
     if (s.size() <= 1) return 1;
     std::size_t pos = 0;
     const int w = char_width(next_code_point(s, pos));
@@ -78,6 +78,8 @@ void AnsiBackend::reset_style() {
 }
 
 void AnsiBackend::apply_style(const Cell& cell) {
+    // Runs of cells share a style: nothing to send for most of them.
+    if (cell.modifier == mod_ && cell.fg == fg_ && cell.bg == bg_ && cell.underline_color == ul_) return;
     // Parameters go straight into the output; the introducer is taken back if none follow.
     const std::size_t mark = out_.size();
     out_ += "\x1b[";  // SGR: set the attributes below
@@ -135,7 +137,7 @@ void AnsiBackend::draw(const std::vector<CellUpdate>& updates) {
     for (const auto& u : updates) {
         move_to(u.x, u.y);
         apply_style(*u.cell);
-        out_ += u.cell->symbol;
+        out_ += u.cell->symbol.view();
         cx_ = static_cast<std::uint16_t>(cx_ + cell_width(u.cell->symbol));
     }
     // Leave the terminal in its default colours between frames.

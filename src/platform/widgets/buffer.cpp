@@ -10,7 +10,7 @@ namespace widgets {
 
 namespace {
 
-int symbol_width(const std::string& s) {
+int symbol_width(std::string_view s) {
     if (s.size() == 1) return 1;
     if (s.empty()) return 0;
     std::size_t pos = 0;
@@ -131,6 +131,7 @@ std::uint16_t Buffer::set_line(std::uint16_t x, std::uint16_t y, const Line& lin
 }
 
 void Buffer::set_style(const Rect& area, const Style& style) {
+    if (style == Style{}) return;  // most rows and cells set nothing
     const Rect r = area.intersection(area_);
     for (std::uint16_t y = r.y; y < r.bottom(); ++y) {
         Cell* row = &content_[index_of(r.x, y)];
@@ -139,7 +140,8 @@ void Buffer::set_style(const Rect& area, const Style& style) {
 }
 
 void Buffer::reset() {
-    for (auto& c : content_) c.reset();
+    static const Cell blank{};  // copied from memory: rebuilding it per cell stalls on the stack
+    std::fill(content_.begin(), content_.end(), blank);
 }
 
 void Buffer::reset(const Rect& area) {

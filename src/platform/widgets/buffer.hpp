@@ -4,9 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
+#include <ostream>
 #include <vector>
 
 #include "platform/widgets/geometry.hpp"
@@ -15,16 +18,70 @@
 
 namespace widgets {
 
+// The text of one cell, kept inline so a screen of cells is one flat array
+// (drawing and diffing every frame must not allocate per cell). Holds up to
+// 15 bytes: zero-width characters past that are dropped.
+class Symbol {
+public:
+    static constexpr std::size_t CAPACITY = 15;
+
+    Symbol() { bytes_[0] = ' '; bytes_[CAPACITY] = 1; }
+    Symbol(std::string_view s) { assign(s.data(), s.size()); }
+    Symbol(const char* s) : Symbol(std::string_view(s)) {}
+
+    std::string_view view() const { return std::string_view(bytes_, size()); }
+    operator std::string_view() const { return view(); }
+    std::string str() const { return std::string(view()); }
+    const char* data() const { return bytes_; }
+    std::size_t size() const { return static_cast<unsigned char>(bytes_[CAPACITY]); }
+    bool empty() const { return size() == 0; }
+
+    void clear() { std::memset(bytes_, 0, sizeof bytes_); }
+    void assign(const char* p, std::size_t n) {
+        if (n > CAPACITY) n = CAPACITY;
+        std::memset(bytes_, 0, sizeof bytes_);
+        for (std::size_t i = 0; i < n; ++i) bytes_[i] = p[i];
+        bytes_[CAPACITY] = static_cast<char>(n);
+    }
+    void assign(std::size_t n, char c) {
+        if (n > CAPACITY) n = CAPACITY;
+        std::memset(bytes_, 0, sizeof bytes_);
+        std::memset(bytes_, c, n);
+        bytes_[CAPACITY] = static_cast<char>(n);
+    }
+    // Appends whole: a character that does not fit is left out.
+    void append(std::string_view s) {
+        const std::size_t n = size();
+        if (n + s.size() > CAPACITY) return;
+        std::memcpy(bytes_ + n, s.data(), s.size());
+        bytes_[CAPACITY] = static_cast<char>(n + s.size());
+    }
+    Symbol& operator=(std::string_view s) { assign(s.data(), s.size()); return *this; }
+    Symbol& operator=(const char* s) { return *this = std::string_view(s); }
+
+    // Unused bytes are always zero, so all 16 compare at once.
+    bool operator==(const Symbol& o) const { return std::memcmp(bytes_, o.bytes_, sizeof bytes_) == 0; }
+    bool operator==(std::string_view s) const { return view() == s; }
+    bool operator==(const char* s) const { return view() == std::string_view(s); }
+
+private:
+    char bytes_[CAPACITY + 1] = {};  // the text, zero padded; the last byte is its length
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Symbol& s) { return os << s.view(); }
+
 struct Cell {
     // One grapheme: a character plus any zero-width characters joined to it.
     // The cell right of a wide character holds an empty symbol.
-    std::string symbol = " ";
+    Symbol symbol;
+    Modifier modifier;
     Color fg;
     Color bg;
     Color underline_color;
-    Modifier modifier;
+    std::uint8_t reserved = 0;  // fills the last byte, so cells compare as plain memory
 
-    bool operator==(const Cell&) const = default;
+    // The diff compares every cell of every frame: one memcmp instead of field by field.
+    bool operator==(const Cell& o) const { return std::memcmp(this, &o, sizeof(Cell)) == 0; }
 
     // Patch: colours the style sets replace ours, then its modifiers are added and removed.
     void set_style(const Style& s) {
@@ -41,6 +98,8 @@ struct Cell {
         modifier = Modifier{};
     }
 };
+
+static_assert(std::has_unique_object_representations_v<Cell>, "Cell must have no padding");
 
 // One changed cell, as the diff hands it to a backend.
 struct CellUpdate {

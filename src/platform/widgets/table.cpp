@@ -16,14 +16,24 @@ void draw_row(const Row& row, const std::vector<Rect>& columns, std::uint16_t y,
         const Rect r{columns[c].x, y, columns[c].width, height};
         buf.set_style(r, cell.style);
         if (r.width == 0) continue;
-        for (std::uint16_t li = 0; li < height && li < cell.content.lines.size(); ++li) {
-            const Line& line = cell.content.lines[li];
-            const Alignment a = line.alignment.value_or(cell.content.alignment.value_or(Alignment::Left));
-            const std::size_t w = line.width();
-            std::uint16_t x = r.x;
-            if (w < r.width && a == Alignment::Center) x = static_cast<std::uint16_t>(x + (r.width - w) / 2);
-            if (w < r.width && a == Alignment::Right) x = static_cast<std::uint16_t>(x + (r.width - w));
-            buf.set_line(x, static_cast<std::uint16_t>(y + li), line, r.width - (x - r.x), cell.content.style);
+        if (cell.text) {
+            for (std::uint16_t li = 0; li < height && li < cell.text->lines.size(); ++li) {
+                const Line& line = cell.text->lines[li];
+                const Alignment a = line.alignment.value_or(cell.text->alignment.value_or(Alignment::Left));
+                const std::size_t w = line.width();
+                std::uint16_t x = r.x;
+                if (w < r.width && a == Alignment::Center) x = static_cast<std::uint16_t>(x + (r.width - w) / 2);
+                if (w < r.width && a == Alignment::Right) x = static_cast<std::uint16_t>(x + (r.width - w));
+                buf.set_line(x, static_cast<std::uint16_t>(y + li), line, r.width - (x - r.x), cell.text->style);
+            }
+        } else {
+            std::string_view rest = cell.span.content;
+            for (std::uint16_t li = 0; li < height; ++li) {
+                const auto nl = rest.find('\n');
+                buf.set_stringn(r.x, static_cast<std::uint16_t>(y + li), rest.substr(0, nl), r.width, cell.span.style);
+                if (nl == std::string_view::npos) break;
+                rest.remove_prefix(nl + 1);
+            }
         }
     }
 }

@@ -22,16 +22,20 @@ struct TableState {
     bool operator==(const TableState&) const = default;
 };
 
+// A cell is one span (the cheap, common case: a grid builds hundreds each
+// frame) or, when made from a Line or Text, that whole text.
 struct TableCell {
-    Text content;  // a row of height 1 shows only the first line
-    Style style;
+    Span span;                // used when `text` is empty; its line feeds start new lines
+    std::optional<Text> text;
+    Style style;              // over the cell's rectangle, under its text
 
     TableCell() = default;
-    TableCell(Text t, Style s = {}) : content(std::move(t)), style(s) {}
-    TableCell(Line l, Style s = {}) : content(std::move(l)), style(s) {}
-    TableCell(Span sp, Style s = {}) : content(std::move(sp)), style(s) {}
-    TableCell(const char* t, Style s = {}) : content(t), style(s) {}
-    TableCell(const std::string& t, Style s = {}) : content(t), style(s) {}
+    TableCell(Text t, Style s = {}) : text(std::move(t)), style(s) {}
+    TableCell(Line l, Style s = {}) : text(Text(std::move(l))), style(s) {}
+    TableCell(Span sp, Style s = {}) : span(std::move(sp)), style(s) {}
+    TableCell(const char* t, Style s = {}) : span(t), style(s) {}
+    TableCell(std::string t, Style s = {}) : span(std::move(t)), style(s) {}
+    TableCell(std::string_view t, Style s = {}) : span(t), style(s) {}
 };
 
 struct Row {
