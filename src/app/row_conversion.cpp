@@ -86,8 +86,19 @@ std::string shortest_positional(F value) {
   return out;
 }
 
+// A positional text from the server already is the canonical form: with the session's
+// settings it holds the shortest round-trip digits, and under any other setting at most
+// DBL_DIG (FLT_DIG) digits, which read back to a value whose shortest form is that text.
+bool is_positional(std::string_view text) {
+  for (char c : text) {
+    if ((c < '0' || c > '9') && c != '.' && c != '-') return false;
+  }
+  return !text.empty();
+}
+
 template <class F>
 CellValue float_cell(std::string_view server_text) {
+  if (is_positional(server_text)) return CellValue::text(std::string(server_text));
   F value{};
   const char* first = server_text.data();
   const char* last = first + server_text.size();
@@ -98,8 +109,9 @@ CellValue float_cell(std::string_view server_text) {
 }
 
 CellValue convert(ColumnKind kind, const pg::Result& result, int row, int column) {
-  if (result.is_null(row, column)) return CellValue::null();
   const std::string_view text = result.text(row, column);
+  // Only an empty value can be NULL; asking libpq for every cell costs a call each.
+  if (text.empty() && result.is_null(row, column)) return CellValue::null();
   switch (kind) {
     case ColumnKind::ServerText: return CellValue::text(std::string(text));
     case ColumnKind::Float4: return float_cell<float>(text);

@@ -1,6 +1,7 @@
 // Table reads and row conversion against the real test server.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -59,6 +60,10 @@ constexpr const char* READS_FIXTURE = R"sql(
   INSERT INTO "we""ird" VALUES (1);
   CREATE VIEW small_numbers AS SELECT n FROM numbers WHERE n < 3;
   CREATE TABLE doomed (x int);
+  CREATE TABLE random_floats AS
+    SELECT (random() - 0.5) * 10 ^ (random() * 80 - 40) AS f8,
+           ((random() - 0.5) * 10 ^ (random() * 60 - 30))::float4 AS f4
+    FROM generate_series(1, 20000);
 )sql";
 
 class TableReadsTest : public ::testing::Test {
@@ -178,6 +183,27 @@ TEST_F(TableReadsTest, FloatsInShortestPositionalFormOfTheirWidth) {
     EXPECT_EQ(f4[i], cases[i].f4);
     EXPECT_EQ(f8[i], cases[i].f8);
   }
+}
+
+// Positional server texts are taken as they come, the others parsed and laid out: both
+// must agree with parsing every text.
+TEST_F(TableReadsTest, RandomFloatsMatchTheirParsedValues) {
+  const QueryResult cells = app_->fetch_all(table("public", "random_floats"));
+  pg::Connection raw = fw::open_connection(config_for(db_->name()));
+  const pg::Result texts = raw.query("SELECT f8, f4 FROM random_floats");
+  ASSERT_EQ(cells.rows.size(), static_cast<std::size_t>(texts.row_count()));
+  int exponent_forms = 0;
+  for (int r = 0; r < texts.row_count(); ++r) {
+    const std::string_view f8 = texts.text(r, 0), f4 = texts.text(r, 1);
+    exponent_forms += f8.find('e') != std::string_view::npos;
+    double d{};
+    float f{};
+    std::from_chars(f8.data(), f8.data() + f8.size(), d);
+    std::from_chars(f4.data(), f4.data() + f4.size(), f);
+    ASSERT_EQ(cells.rows[r][0], CellValue::text(fw::float_text(d))) << f8;
+    ASSERT_EQ(cells.rows[r][1], CellValue::text(fw::float_text(f))) << f4;
+  }
+  EXPECT_GT(exponent_forms, 1000);  // both paths were taken
 }
 
 // A database whose sessions start with extra_float_digits = 0 (rounded float text) and
