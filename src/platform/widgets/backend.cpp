@@ -161,9 +161,12 @@ void AnsiBackend::clear() {
 
 Rect AnsiBackend::size() {
     if (fixed_size_) return *fixed_size_;
+    // Our descriptor first; when it is not a terminal, the standard ones may be.
     winsize ws{};
-    if (::ioctl(fd_, TIOCGWINSZ, &ws) != 0) throw std::system_error(errno, std::generic_category(), "terminal size");
-    return Rect{0, 0, ws.ws_col, ws.ws_row};
+    for (const int fd : {fd_, STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::ioctl(fd, TIOCGWINSZ, &ws) == 0) return Rect{0, 0, ws.ws_col, ws.ws_row};
+    }
+    throw std::system_error(errno, std::generic_category(), "terminal size");
 }
 
 void AnsiBackend::flush() {

@@ -58,18 +58,27 @@ struct Block {
     // The usual box: all four sides rounded, with a style.
     static Block rounded(Style style = {}) { return Block{Borders::ALL, BorderType::Rounded, style}; }
 
-    Block& title(Line line, Alignment a = Alignment::Left) & {
+    // A title on the top border, aligned as the line says (left when it says nothing).
+    Block& title(Line line) & {
+        titles.push_back(Title{std::move(line), TitlePosition::Top, std::nullopt});
+        return *this;
+    }
+    Block&& title(Line line) && { return std::move(title(std::move(line))); }
+    Block& title(Line line, Alignment a) & {
         titles.push_back(Title{std::move(line), TitlePosition::Top, a});
         return *this;
     }
-    Block&& title(Line line, Alignment a = Alignment::Left) && { return std::move(title(std::move(line), a)); }
-    Block& title_bottom(Line line, Alignment a = Alignment::Left) & {
+    Block&& title(Line line, Alignment a) && { return std::move(title(std::move(line), a)); }
+    Block& title_bottom(Line line) & {
+        titles.push_back(Title{std::move(line), TitlePosition::Bottom, std::nullopt});
+        return *this;
+    }
+    Block&& title_bottom(Line line) && { return std::move(title_bottom(std::move(line))); }
+    Block& title_bottom(Line line, Alignment a) & {
         titles.push_back(Title{std::move(line), TitlePosition::Bottom, a});
         return *this;
     }
-    Block&& title_bottom(Line line, Alignment a = Alignment::Left) && {
-        return std::move(title_bottom(std::move(line), a));
-    }
+    Block&& title_bottom(Line line, Alignment a) && { return std::move(title_bottom(std::move(line), a)); }
 
     // The area left for content: inside the borders, less the padding.
     Rect inner(const Rect& area) const;

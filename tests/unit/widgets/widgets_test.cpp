@@ -40,6 +40,8 @@ TEST(Block, BordersAndTitles) {
          {"╭abc╮", "╰───╯"}},
         {"two left titles follow each other", Block::rounded().title("ab").title("cd"), {0, 0, 8, 2},
          {"╭abcd──╮", "╰──────╯"}},
+        {"the line's own alignment", Block::rounded().title(Line("ab").aligned(Alignment::Right)), {0, 0, 6, 2},
+         {"╭──ab╮", "╰────╯"}},
         {"one cell wide", Block::rounded(), {0, 0, 1, 2}, {"╮", "╯"}},
     };
     for (const auto& c : cases) {
