@@ -1,0 +1,350 @@
+// Keys that need no database: with the App's catalog set but no connection settings, a
+// key that would read a table fails with "Not connected", so every case below that
+// must not read proves it by succeeding.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+
+#include "app/app.hpp"
+#include "fakes.hpp"
+#include "ui/handle_key_event.hpp"
+
+namespace fw::ui {
+namespace {
+
+using term::Key;
+using term::KeyCode;
+using term::KeyEvent;
+using term::KeyModifiers;
+
+KeyEvent ch(char32_t c, KeyModifiers m = KeyModifiers::NONE) { return KeyEvent{KeyCode::character(c), m}; }
+KeyEvent ctrl(char32_t c) { return ch(c, KeyModifiers::CONTROL); }
+KeyEvent named(Key k) { return KeyEvent{KeyCode(k)}; }
+
+App offline_app() {
+  App app;
+  Catalog c;
+  c.tables = {Table{"a", "public", "", 3, {"id"}}, Table{"b", "public", "", 2, {"id"}}};
+  c.views = {Table{"v", "public", "", std::nullopt, {"x"}}};
+  app.catalog = c;
+  return app;
+}
+
+// A view showing table public.a (two rows), selection on it, as after a load.
+UiState shown_state(const App& app) {
+  UiState s;
+  auto& v = s.table_view;
+  v.set_catalog(*app.catalog);
+  v.shown_table = "public.a";
+  v.columns = {"id"};
+  v.rows = {{CellValue::text("1")}, {CellValue::text("2")}};
+  v.grid.selected = 0;
+  v.grid.selected_column = 1;
+  return s;
+}
+
+struct Case {
+  const char* name;
+  std::function<void(TableView&)> before;
+  std::vector<KeyEvent> keys;
+  std::function<void(const UiState&)> after;
+};
+
+void set_query(TableView& v, std::string q) { v.query = std::move(q); v.right_tab = RightTab::Query; }
+
+constexpr auto MAX = std::numeric_limits<std::size_t>::max();
+
+TEST(Keys, TableWithoutDatabase) {
+  const std::vector<Case> cases = {
+      // Copy menu.
+      {"c opens the menu at entry 0", [](TableView& v) { v.copy_menu.offset = 3; }, {ch('c')},
+       [](const UiState& s) {
+         EXPECT_TRUE(s.table_view.copy_menu_open);
+         EXPECT_EQ(s.table_view.copy_menu.selected, 0u);
+         EXPECT_EQ(s.table_view.copy_menu.offset, 3u);
+       }},
+      {"Ctrl+C is c", nullptr, {ctrl('c')}, [](const UiState& s) { EXPECT_TRUE(s.table_view.copy_menu_open); }},
+      {"menu Down Down Up", nullptr, {ch('c'), named(Key::Down), named(Key::Down), named(Key::Up)},
+       [](const UiState& s) { EXPECT_EQ(s.table_view.copy_menu.selected, 1u); }},
+      {"menu takes all keys", nullptr, {ch('c'), ch('q'), ch('/'), named(Key::Left)},
+       [](const UiState& s) {
+         EXPECT_FALSE(s.table_view.views_tab);
+         EXPECT_FALSE(s.table_view.search_mode);
+         EXPECT_EQ(s.table_view.grid.selected_column, 1u);
+       }},
+      {"menu Esc", nullptr, {ch('c'), named(Key::Esc)},
+       [](const UiState& s) { EXPECT_FALSE(s.table_view.copy_menu_open); }},
+      {"menu Enter without clipboard closes", nullptr, {ch('c'), named(Key::Enter)},
+       [](const UiState& s) { EXPECT_FALSE(s.table_view.copy_menu_open); }},
+      {"menu ? toggles help", nullptr, {ch('c'), ch('?')}, [](const UiState& s) {
+         EXPECT_TRUE(s.show_help);
+         EXPECT_TRUE(s.table_view.copy_menu_open);
+       }},
+      // Search.
+      {"/ opens search over the whole list", nullptr, {ch('/')}, [](const UiState& s) {
+         EXPECT_TRUE(s.table_view.search_mode);
+         EXPECT_EQ(s.table_view.filtered.keys, s.table_view.tables.keys);
+         EXPECT_EQ(s.table_view.filtered.selected, 0u);
+       }},
+      {"typing filters, any modifiers", nullptr, {ch('/'), ch('A', KeyModifiers::SHIFT), ctrl('q'), named(Key::Backspace)},
+       [](const UiState& s) {
+         EXPECT_EQ(s.table_view.filter, "A");
+         EXPECT_EQ(s.table_view.filtered.keys, std::vector<std::string>{"public.a"});
+       }},
+      {"? is typed and toggles help", nullptr, {ch('/'), ch('?')}, [](const UiState& s) {
+         EXPECT_EQ(s.table_view.filter, "?");
+         EXPECT_TRUE(s.show_help);
+       }},
+      {"search Up/Down move filtered only", nullptr, {ch('/'), named(Key::Down), named(Key::Down)},
+       [](const UiState& s) {
+         EXPECT_EQ(s.table_view.filtered.selected, 2u);
+         EXPECT_EQ(s.table_view.tables.selected, 0u);
+       }},
+      {"search Enter loads the Tables selection, not the found one", nullptr,
+       {ch('/'), ch('.'), ch('b'), named(Key::Enter)}, [](const UiState& s) {
+         EXPECT_FALSE(s.table_view.search_mode);
+         EXPECT_EQ(s.table_view.shown_table, "public.a");
+         EXPECT_EQ(s.table_view.filter, ".b");
+         EXPECT_EQ(s.table_view.filtered.keys.size(), 1u);
+       }},
+      {"search Esc resets", nullptr, {ch('/'), ch('b'), named(Key::Esc)}, [](const UiState& s) {
+         EXPECT_FALSE(s.table_view.search_mode);
+         EXPECT_TRUE(s.table_view.filter.empty());
+         EXPECT_TRUE(s.table_view.filtered.keys.empty());
+         EXPECT_FALSE(s.table_view.filtered.selected.has_value());
+       }},
+      {"search Backspace on empty filter", nullptr, {ch('/'), named(Key::Backspace)},
+       [](const UiState& s) { EXPECT_EQ(s.table_view.filtered.keys.size(), 2u); }},
+      // Editor.
+      {"typing and completion", [](TableView& v) { set_query(v, ""); }, {ch('s'), ch('e'), ch('l')},
+       [](const UiState& s) {
+         EXPECT_EQ(s.table_view.query, "sel");
+         EXPECT_EQ(s.table_view.suggestions, std::vector<std::string>{"SELECT"});
+       }},
+      {"Tab accepts", [](TableView& v) { set_query(v, ""); }, {ch('s'), ch('e'), ch('l'), named(Key::Tab)},
+       [](const UiState& s) { EXPECT_EQ(s.table_view.query, "SELECT"); }},
+      {"Enter accepts, then adds a line feed", [](TableView& v) { set_query(v, ""); },
+       {ch('s'), ch('e'), ch('l'), named(Key::Enter), named(Key::Enter)},
+       [](const UiState& s) {
+         EXPECT_EQ(s.table_view.query, "SELECT\n");
+         EXPECT_TRUE(s.table_view.suggestions.empty());
+       }},
+      {"Ctrl+C, Ctrl+Q, Ctrl+X type nothing", [](TableView& v) { set_query(v, "x"); },
+       {ctrl('c'), ctrl('q'), ctrl('x'), ctrl('S')},
+       [](const UiState& s) {
+         EXPECT_EQ(s.table_view.query, "x");
+         EXPECT_FALSE(s.table_view.copy_menu_open);
+       }},
+      {"s u w without Control are typed", [](TableView& v) { set_query(v, ""); }, {ch('s'), ch('u'), ch('w')},
+       [](const UiState& s) { EXPECT_EQ(s.table_view.query, "suw"); }},
+      {"[ and ] switch result sets, never typed",
+       [](TableView& v) {
+         set_query(v, "q");
+         v.results = std::vector<QueryResult>(3);
+       },
+       {ch(']'), ch(']'), ch(']'), ch('['), named(Key::Right)},
+       [](const UiState& s) {
+         EXPECT_EQ(s.table_view.result_index, 2u);
+         EXPECT_EQ(s.table_view.query, "q");
+       }},
+      {"Left stops at 0", [](TableView& v) { set_query(v, ""); v.results = std::vector<QueryResult>(2); },
+       {named(Key::Left), ctrl('[')}, [](const UiState& s) { EXPECT_EQ(s.table_view.result_index, 0u); }},
+      {"Ctrl+U keeps the error", [](TableView& v) {
+         set_query(v, "bad");
+         v.error = "db error";
+         v.message = "m";
+         v.results = std::vector<QueryResult>(1);
+       }, {ctrl('u')}, [](const UiState& s) {
+         EXPECT_TRUE(s.table_view.query.empty());
+         EXPECT_EQ(s.table_view.error, "db error");
+         EXPECT_FALSE(s.table_view.message || s.table_view.results);
+       }},
+      {"Ctrl+W keeps three words and one space", [](TableView& v) { set_query(v, "one two three four  "); },
+       {ctrl('w')}, [](const UiState& s) { EXPECT_EQ(s.table_view.query, "one two three "); }},
+      {"Ctrl+W over Unicode white space", [](TableView& v) { set_query(v, "a\u3000bé\u00a0\n"); },
+       {ctrl('w'), ctrl('w'), ctrl('w')}, [](const UiState& s) { EXPECT_EQ(s.table_view.query, ""); }},
+      {"Backspace removes a whole character", [](TableView& v) { set_query(v, "aé"); },
+       {named(Key::Backspace)}, [](const UiState& s) { EXPECT_EQ(s.table_view.query, "a"); }},
+      {"Ctrl+S on blank text only closes suggestions",
+       [](TableView& v) {
+         set_query(v, " \n\t");
+         v.suggestions = {"X"};
+         v.suggestion_index = 0;
+         v.error = "kept";
+         v.result_index = 4;
+       },
+       {ctrl('s')}, [](const UiState& s) {
+         EXPECT_TRUE(s.table_view.suggestions.empty());
+         EXPECT_FALSE(s.table_view.suggestion_index.has_value());
+         EXPECT_EQ(s.table_view.error, "kept");
+         EXPECT_EQ(s.table_view.result_index, 4u);
+       }},
+      {"Up/Down move inside suggestions", [](TableView& v) { set_query(v, ""); },
+       {ch('c'), ch('o'), named(Key::Down), named(Key::Down), named(Key::Up)},
+       [](const UiState& s) {
+         EXPECT_EQ(s.table_view.suggestion_index, 1u);
+         EXPECT_EQ(s.table_view.tables.selected, 0u);
+       }},
+      {"Up/Down without suggestions move the Tables list", [](TableView& v) { set_query(v, ""); },
+       {named(Key::Down)}, [](const UiState& s) {
+         EXPECT_EQ(s.table_view.tables.selected, 1u);
+         EXPECT_EQ(s.table_view.shown_table, "public.a");  // no load on the Query tab
+       }},
+      {"editor Esc clears and returns to Browse",
+       [](TableView& v) {
+         set_query(v, "x");
+         v.error = "e";
+         v.message = "m";
+         v.results = std::vector<QueryResult>(1);
+       },
+       {named(Key::Esc)}, [](const UiState& s) {
+         const auto& v = s.table_view;
+         EXPECT_TRUE(v.query.empty());
+         EXPECT_FALSE(v.error || v.message || v.results);
+         EXPECT_EQ(v.right_tab, RightTab::Browse);
+       }},
+      // Normal keys.
+      {"l from no column gives 20", [](TableView& v) { v.grid.selected_column.reset(); }, {ch('l')},
+       [](const UiState& s) {
+         EXPECT_EQ(s.table_view.grid.selected_column, 20u);
+         EXPECT_EQ(s.table_view.grid.selected, 0u);
+       }},
+      {"Right stops at the largest value", [](TableView& v) { v.grid.selected_column = MAX - 3; },
+       {named(Key::Right)}, [](const UiState& s) { EXPECT_EQ(s.table_view.grid.selected_column, MAX); }},
+      {"j from below 20 gives 0", [](TableView& v) { v.grid.selected_column = 5; }, {ch('j')},
+       [](const UiState& s) { EXPECT_EQ(s.table_view.grid.selected_column, 0u); }},
+      {"Left from 30 and from none", [](TableView& v) { v.grid.selected_column = 30; }, {named(Key::Left)},
+       [](const UiState& s) { EXPECT_EQ(s.table_view.grid.selected_column, 10u); }},
+      {"j from none", [](TableView& v) { v.grid.selected_column.reset(); }, {ch('j')},
+       [](const UiState& s) { EXPECT_EQ(s.table_view.grid.selected_column, 0u); }},
+      {"k then i move rows and mend the column", [](TableView& v) { v.grid.selected_column = 20; },
+       {ch('k'), ch('k'), ch('i')}, [](const UiState& s) {
+         EXPECT_EQ(s.table_view.grid.selected, 0u);
+         EXPECT_EQ(s.table_view.grid.selected_column, 1u);
+       }},
+      {"L H ; cycle tabs", nullptr, {ch('L'), ch('L'), ch('L'), ch('H')},
+       [](const UiState& s) { EXPECT_EQ(s.table_view.right_tab, RightTab::Query); }},
+      {"; goes to Query", nullptr, {ch(';')}, [](const UiState& s) { EXPECT_EQ(s.table_view.right_tab, RightTab::Query); }},
+      {"Esc on Schema returns to Browse, reselecting reads nothing", [](TableView& v) { v.right_tab = RightTab::Schema; },
+       {named(Key::Esc)}, [](const UiState& s) {
+         EXPECT_EQ(s.table_view.right_tab, RightTab::Browse);
+         EXPECT_EQ(s.table_view.rows.size(), 2u);
+       }},
+      {"u on page 0 and d past the cached count do nothing", nullptr, {ch('u'), ch('d')},
+       [](const UiState& s) { EXPECT_EQ(s.table_view.page, 0u); }},
+      {"Down past the last entry forgets the shown table",
+       [](TableView& v) {
+         v.tables.selected = 1;
+         v.page = 3;
+         v.grid.selected = 1;
+         v.grid.selected_column = 0;
+       },
+       {named(Key::Down), ch('d')}, [](const UiState& s) {
+         const auto& v = s.table_view;
+         EXPECT_EQ(v.tables.selected, 2u);
+         EXPECT_FALSE(v.shown_table.has_value());
+         EXPECT_EQ(v.page, 0u);
+         EXPECT_EQ(v.grid.selected, 0u);
+         EXPECT_EQ(v.grid.selected_column, 1u);
+         EXPECT_EQ(v.rows.size(), 2u);
+       }},
+      {"e on Schema toggles the list without a load", [](TableView& v) { v.right_tab = RightTab::Schema; },
+       {ch('e')}, [](const UiState& s) {
+         EXPECT_TRUE(s.table_view.views_tab);
+         EXPECT_EQ(s.table_view.shown_table, "public.a");
+       }},
+      {"Ctrl+Q first acts as q", [](TableView& v) { v.right_tab = RightTab::Schema; }, {ctrl('q')},
+       [](const UiState& s) { EXPECT_TRUE(s.table_view.views_tab); }},
+      {"y without clipboard succeeds", nullptr, {ch('y')}, [](const UiState&) {}},
+  };
+
+  const App app = offline_app();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UiState s = shown_state(app);
+    if (c.before) c.before(s.table_view);
+    App& mut = const_cast<App&>(app);
+    for (const auto& k : c.keys) ASSERT_NO_THROW(handle_key_event(s, k, mut));
+    c.after(s);
+  }
+}
+
+// Keys that no mode handles leave the whole view as it was.
+TEST(Keys, UnhandledKeysChangeNothing) {
+  App app = offline_app();
+  for (RightTab tab : {RightTab::Browse, RightTab::Schema, RightTab::Query}) {
+    for (int mode = 0; mode < 3; ++mode) {
+      for (Key k : {Key::PageUp, Key::PageDown, Key::Home, Key::End, Key::Delete, Key::Insert, Key::F, Key::BackTab}) {
+        UiState s = shown_state(app);
+        auto& v = s.table_view;
+        v.right_tab = tab;
+        v.query = "select 1";
+        if (mode == 1) {
+          v.search_mode = true;
+          v.filter = "a";
+        }
+        if (mode == 2) v.copy_menu_open = true;
+        const auto before_query = v.query;
+        const auto before_grid = v.grid;
+        const auto before_tables = v.tables.selected;
+        handle_key_event(s, named(k), app);
+        EXPECT_EQ(v.query, before_query);
+        EXPECT_EQ(v.grid, before_grid);
+        EXPECT_EQ(v.tables.selected, before_tables);
+        EXPECT_EQ(v.right_tab, tab);
+        EXPECT_EQ(v.search_mode, mode == 1);
+        EXPECT_EQ(v.copy_menu_open, mode == 2);
+        EXPECT_EQ(v.filter, mode == 1 ? "a" : "");
+        EXPECT_FALSE(s.show_help);
+      }
+    }
+  }
+}
+
+TEST(Keys, WithoutCatalogOnlyHelpToggles) {
+  App app;
+  UiState s;
+  handle_key_event(s, ch('/'), app);
+  handle_key_event(s, ch('?'), app);
+  EXPECT_FALSE(s.table_view.search_mode);
+  EXPECT_TRUE(s.show_help);
+  handle_key_event(s, ch('?', KeyModifiers::CONTROL | KeyModifiers::ALT), app);
+  EXPECT_FALSE(s.show_help);
+}
+
+TEST(Keys, FailedReadKeepsTheOldRowsAndSkipsTheHelpToggle) {
+  App app = offline_app();  // no connection settings: every read fails
+  UiState s = shown_state(app);
+  s.table_view.grid.selected = 1;
+  EXPECT_THROW(handle_key_event(s, ch('J'), app), AppError);
+  const auto& v = s.table_view;
+  EXPECT_EQ(v.shown_table, "public.b");
+  EXPECT_EQ(v.page, 0u);
+  EXPECT_EQ(v.grid.selected, 0u);
+  EXPECT_EQ(v.rows.size(), 2u);
+  EXPECT_EQ(v.rows[0][0], CellValue::text("1"));
+}
+
+TEST(Keys, CopyMenuEnterCopiesTheSelectedKindAndKeepsTheMenuOnFailure) {
+  App app = offline_app();
+  std::vector<std::string> log;
+  UiState s = shown_state(app);
+  s.table_view.clipboard = std::make_unique<test::RecordingClipboard>(&log);
+  for (auto k : {ch('c'), named(Key::Down), named(Key::Enter)}) handle_key_event(s, k, app);
+  EXPECT_FALSE(s.table_view.copy_menu_open);
+  EXPECT_EQ(log, std::vector<std::string>{"1"});  // Row of row 0
+
+  s.table_view.copy_menu.selected.reset();
+  s.table_view.copy_menu_open = true;
+  handle_key_event(s, named(Key::Enter), app);  // no selection: Value
+  EXPECT_EQ(log.back(), "1");
+
+  s.table_view.clipboard = std::make_unique<test::RecordingClipboard>(&log, true);
+  handle_key_event(s, ch('c'), app);
+  EXPECT_THROW(handle_key_event(s, named(Key::Enter), app), AppError);
+  EXPECT_TRUE(s.table_view.copy_menu_open);
+}
+
+}  // namespace
+}  // namespace fw::ui
