@@ -1,11 +1,12 @@
 #include "main/web_front_end.hpp"
 
-#include "app/app_error.hpp"
+#include "api/web_server.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace fw {
 
-void run_web_front_end(runtime::Runtime&, ConnectionConfig, std::uint16_t) {
-  throw AppError::message("the web front end is not built yet");
+void run_web_front_end(runtime::Runtime& rt, ConnectionConfig config, std::uint16_t listen) {
+  runtime::block_on(rt, api::run_web_server(std::move(config), listen, rt.blocking_pool().get_executor()));
 }
 
 }  // namespace fw

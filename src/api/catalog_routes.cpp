@@ -1,0 +1,80 @@
+#include "api/catalog_routes.hpp"
+
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+
+namespace fw::api {
+
+namespace {
+
+nlohmann::json optional_count(const std::optional<std::uint64_t>& count) {
+  return count ? nlohmann::json(*count) : nlohmann::json(nullptr);
+}
+
+nlohmann::json table_list(const std::vector<Table>& tables) {
+  auto list = nlohmann::json::array();
+  for (const Table& t : tables) list.push_back(table_json(t));
+  return list;
+}
+
+}  // namespace
+
+nlohmann::json table_json(const Table& table) {
+  return {{"columns", table.columns},
+          {"name", table.name},
+          {"row_count", optional_count(table.row_count)},
+          {"schema", table.schema},
+          {"sql", table.sql}};
+}
+
+asio::awaitable<http::Response> get_info(WebState state) {
+  const auto failure = co_await ensure_connected(state);
+  nlohmann::json info = {{"database", ""}, {"server", ""}, {"tableCount", 0}, {"viewCount", 0}};
+  info["error"] = failure ? nlohmann::json(*failure) : nlohmann::json(nullptr);
+  {
+    auto app = co_await state.app->lock();
+    if (app->catalog) {
+      const Catalog& c = *app->catalog;
+      info["database"] = c.database;
+      info["server"] = fmt::format("{}:{}", c.host, c.port);
+      info["tableCount"] = c.tables.size();
+      info["viewCount"] = c.views.size();
+    }
+  }
+  co_return http::json(info);
+}
+
+asio::awaitable<http::Response> get_tables(WebState state) {
+  if (const auto failure = co_await ensure_connected(state)) co_return error_response(*failure, 200);
+  nlohmann::json reply = {{"tables", nlohmann::json::array()}, {"views", nlohmann::json::array()}};
+  {
+    auto app = co_await state.app->lock();
+    if (app->catalog) {
+      reply["tables"] = table_list(app->catalog->tables);
+      reply["views"] = table_list(app->catalog->views);
+    }
+  }
+  co_return http::json(reply);
+}
+
+asio::awaitable<http::Response> get_table_schema(WebState state, const http::Request& request) {
+  const std::string& schema = request.param("schema");
+  const std::string& name = request.param("name");
+  if (const auto failure = co_await ensure_connected(state)) co_return error_response(*failure, 503);
+
+  auto app = co_await state.app->lock();
+  const Table* table = app->find_table(schema, name);
+  if (table == nullptr) co_return error_response("Table not found", 404);
+  const std::string sql = !table->sql.empty()
+                              ? table->sql
+                              : fmt::format("-- Schema definition not available for \"{}\".\"{}\"",
+                                            table->schema, table->name);
+  co_return http::json({{"columns", table->columns},
+                        {"name", table->name},
+                        {"rowCount", optional_count(table->row_count)},
+                        {"schema", table->schema},
+                        {"sql", sql}});
+}
+
+}  // namespace fw::api

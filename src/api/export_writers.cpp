@@ -1,0 +1,230 @@
+#include "api/export_writers.hpp"
+
+#include <algorithm>
+#include <numeric>
+
+#include "app/catalog.hpp"
+
+namespace fw::api {
+
+namespace {
+
+void append_csv_field(std::string& out, const CellValue& cell) {
+  if (cell.is_null()) return;
+  const std::string& text = cell.raw();
+  // A bare carriage return is a line end to most readers, so it is quoted too.
+  if (!text.empty() && text.find_first_of(",\"\n\r") == std::string::npos) {
+    out += text;
+    return;
+  }
+  out += '"';
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+void append_csv_text(std::string& out, const std::string& text) {
+  append_csv_field(out, CellValue::text(text));
+}
+
+// Length of the well-formed UTF-8 sequence at the start of `s`, 0 when it is not one.
+std::size_t utf8_sequence(std::string_view s) {
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char c = b(0);
+  if (c < 0x80) return 1;
+  std::size_t n;
+  unsigned lo = 0x80, hi = 0xbf;
+  if (c >= 0xc2 && c <= 0xdf) {
+    n = 2;
+  } else if (c >= 0xe0 && c <= 0xef) {
+    n = 3;
+    if (c == 0xe0) lo = 0xa0;
+    if (c == 0xed) hi = 0x9f;  // no surrogates
+  } else if (c >= 0xf0 && c <= 0xf4) {
+    n = 4;
+    if (c == 0xf0) lo = 0x90;
+    if (c == 0xf4) hi = 0x8f;
+  } else {
+    return 0;
+  }
+  if (s.size() < n) return 0;
+  if (b(1) < lo || b(1) > hi) return 0;
+  for (std::size_t i = 2; i < n; ++i)
+    if (b(i) < 0x80 || b(i) > 0xbf) return 0;
+  return n;
+}
+
+// The members of a row object in key order; a repeated column name keeps its last cell.
+std::vector<std::size_t> member_order(const std::vector<std::string>& columns) {
+  std::vector<std::size_t> order(columns.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return columns[a] < columns[b]; });
+  std::vector<std::size_t> kept;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (i + 1 < order.size() && columns[order[i]] == columns[order[i + 1]]) continue;
+    kept.push_back(order[i]);
+  }
+  return kept;
+}
+
+void append_json_cell(std::string& out, const CellValue& cell) {
+  if (cell.is_null()) {
+    out += "null";
+  } else {
+    append_json_string(out, cell.raw());
+  }
+}
+
+void append_object(std::string& out, const std::vector<std::string>& columns, const std::vector<CellValue>& row,
+                   const std::vector<std::size_t>& order, bool pretty) {
+  if (order.empty()) {
+    out += "{}";
+    return;
+  }
+  out += pretty ? "{\n" : "{";
+  bool first = true;
+  for (std::size_t i : order) {
+    if (!first) out += pretty ? ",\n" : ",";
+    first = false;
+    if (pretty) out += "    ";
+    append_json_string(out, columns[i]);
+    out += pretty ? ": " : ":";
+    // A short row (never from the database) reads as nulls rather than out of range.
+    if (i < row.size()) {
+      append_json_cell(out, row[i]);
+    } else {
+      out += "null";
+    }
+  }
+  out += pretty ? "\n  }" : "}";
+}
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view text) {
+  static constexpr char HEX[] = "0123456789abcdef";
+  out += '"';
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    switch (c) {
+      case '"': out += "\\\""; ++i; continue;
+      case '\\': out += "\\\\"; ++i; continue;
+      case '\b': out += "\\b"; ++i; continue;
+      case '\f': out += "\\f"; ++i; continue;
+      case '\n': out += "\\n"; ++i; continue;
+      case '\r': out += "\\r"; ++i; continue;
+      case '\t': out += "\\t"; ++i; continue;
+      default: break;
+    }
+    if (c < 0x20) {
+      out += "\\u00";
+      out += HEX[c >> 4];
+      out += HEX[c & 0xf];
+      ++i;
+      continue;
+    }
+    const std::size_t n = utf8_sequence(text.substr(i));
+    if (n == 0) {
+      out += "\xef\xbf\xbd";  // U+FFFD for a byte that starts no valid sequence
+      ++i;
+    } else {
+      out.append(text.data() + i, n);
+      i += n;
+    }
+  }
+  out += '"';
+}
+
+std::string csv_field(const CellValue& cell) {
+  std::string out;
+  append_csv_field(out, cell);
+  return out;
+}
+
+std::string write_csv(const QueryResult& result) {
+  std::string out;
+  for (std::size_t i = 0; i < result.columns.size(); ++i) {
+    if (i > 0) out += ',';
+    append_csv_text(out, result.columns[i]);
+  }
+  out += '\n';
+  for (const auto& row : result.rows) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (i > 0) out += ',';
+      append_csv_field(out, row[i]);
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::string row_to_json_object(const std::vector<std::string>& columns, const std::vector<CellValue>& row) {
+  std::string out;
+  append_object(out, columns, row, member_order(columns), false);
+  return out;
+}
+
+std::string write_json(const QueryResult& result) {
+  if (result.rows.empty()) return "[]";
+  const auto order = member_order(result.columns);
+  std::string out = "[\n";
+  bool first = true;
+  for (const auto& row : result.rows) {
+    if (!first) out += ",\n";
+    first = false;
+    out += "  ";
+    append_object(out, result.columns, row, order, true);
+  }
+  out += "\n]";
+  return out;
+}
+
+std::string sql_literal(const CellValue& cell) {
+  if (cell.is_null()) return "NULL";
+  std::string out = "'";
+  for (char c : cell.raw()) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  return out + "'";
+}
+
+std::vector<std::string> quote_identifiers(const std::vector<std::string>& columns) {
+  std::vector<std::string> out;
+  out.reserve(columns.size());
+  for (const std::string& name : columns) {
+    std::string q = "\"";
+    for (char c : name) {
+      if (c == '"') q += '"';
+      q += c;
+    }
+    out.push_back(q + "\"");
+  }
+  return out;
+}
+
+std::string write_sql(const std::string& schema, const std::string& name, const QueryResult& result) {
+  std::string prefix = "INSERT INTO " + quoted_table_name(schema, name) + " (";
+  const auto quoted = quote_identifiers(result.columns);
+  for (std::size_t i = 0; i < quoted.size(); ++i) {
+    if (i > 0) prefix += ", ";
+    prefix += quoted[i];
+  }
+  prefix += ") VALUES (";
+  std::string out;
+  for (const auto& row : result.rows) {
+    out += prefix;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (i > 0) out += ", ";
+      out += sql_literal(row[i]);
+    }
+    out += ");\n";
+  }
+  return out;
+}
+
+}  // namespace fw::api

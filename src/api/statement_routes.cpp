@@ -1,0 +1,48 @@
+#include "api/statement_routes.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "api/result_json.hpp"
+#include "platform/http/json_body.hpp"
+
+namespace fw::api {
+
+namespace {
+
+// The shared steps of both routes; `run` does the work under the app lock and gives
+// the 200 reply.
+template <class Run>
+asio::awaitable<http::Response> run_statements(WebState state, const http::Request& request, Run run) {
+  auto [sql] = http::json_body(request, "QueryRequest", {"sql"});
+  if (const auto failure = co_await ensure_connected(state)) co_return error_response(*failure, 503);
+
+  auto app = co_await state.app->lock();
+  std::optional<http::Response> reply;
+  std::optional<std::string> failure;
+  try {
+    reply = co_await run_blocking(state.blocking, [&, a = &*app] { return run(*a, sql); });
+  } catch (const AppError& e) {
+    failure = e.display_text();
+  }
+  if (failure) co_return error_response(*failure, 400);
+  co_return std::move(*reply);
+}
+
+}  // namespace
+
+asio::awaitable<http::Response> run_query(WebState state, const http::Request& request) {
+  return run_statements(std::move(state), request, [](const App& app, const std::string& sql) {
+    auto results = nlohmann::json::array();
+    for (const QueryResult& r : app.execute_query(sql)) results.push_back(result_set_json(r));
+    return http::json({{"results", std::move(results)}});
+  });
+}
+
+asio::awaitable<http::Response> run_script(WebState state, const http::Request& request) {
+  return run_statements(std::move(state), request, [](const App& app, const std::string& sql) {
+    app.execute_script(sql);
+    return http::json({{"message", "Script executed successfully."}, {"status", "ok"}});
+  });
+}
+
+}  // namespace fw::api

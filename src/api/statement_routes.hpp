@@ -1,0 +1,11 @@
+#pragma once
+// POST /api/query and POST /api/script: run the statements of a SQL text.
+#include "api/web_state.hpp"
+#include "platform/http/request.hpp"
+
+namespace fw::api {
+
+asio::awaitable<http::Response> run_query(WebState state, const http::Request& request);
+asio::awaitable<http::Response> run_script(WebState state, const http::Request& request);
+
+}  // namespace fw::api

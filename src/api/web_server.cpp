@@ -1,0 +1,85 @@
+#include "api/web_server.hpp"
+
+#include <fmt/format.h>
+
+#include <boost/asio/this_coro.hpp>
+#include <boost/system/system_error.hpp>
+
+#include <cstdio>
+
+#include "api/catalog_routes.hpp"
+#include "api/data_route.hpp"
+#include "api/export_route.hpp"
+#include "api/static_files.hpp"
+#include "api/statement_routes.hpp"
+#include "platform/http/server.hpp"
+#include "platform/runtime/panic.hpp"
+
+namespace fw::api {
+
+namespace {
+
+AppError bind_error(const boost::system::system_error& e) {
+  const auto& code = e.code();
+  return AppError::wrap(code.message(), fmt::format("Os {{ code: {}, kind: {}, message: {} }}", code.value(),
+                                                    code.category().name(), debug_quoted(code.message())));
+}
+
+// A handler that failed with something other than an expected error is a panic: report
+// it, and let the server close that one connection.
+void report_handler_panic(std::exception_ptr e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (...) {
+    runtime::run_panic_hook(runtime::panic_info_from_current_exception());
+  }
+}
+
+}  // namespace
+
+http::Router build_router(WebState state, const WebAssets& assets) {
+  http::Router router;
+  router.get("/api/info", [state](http::Request&) { return get_info(state); });
+  router.get("/api/tables", [state](http::Request&) { return get_tables(state); });
+  router.get("/api/table/:schema/:name/data", [state](http::Request& r) { return get_table_data(state, r); });
+  router.get("/api/table/:schema/:name/schema", [state](http::Request& r) { return get_table_schema(state, r); });
+  router.get("/api/table/:schema/:name/export/:format",
+             [state](http::Request& r) { return export_table(state, r); });
+  router.post("/api/query", [state](http::Request& r) { return run_query(state, r); });
+  router.post("/api/script", [state](http::Request& r) { return run_script(state, r); });
+  router.fallback([&assets](http::Request& r) -> asio::awaitable<http::Response> {
+    co_return serve_static(assets, r);
+  });
+  return router;
+}
+
+asio::awaitable<void> run_web_server(ConnectionConfig config, std::uint16_t listen,
+                                     asio::any_io_executor blocking) {
+  App app;
+  try {
+    co_await run_blocking(blocking, [&] { app.connect(config); });
+    fmt::print(stdout, "Connected to {}:{}/{}\n", config.host, config.port, config.database);
+  } catch (const AppError& e) {
+    fmt::print(stderr, "Warning: connection failed: {}. Server will retry on API calls.\n", e.display_text());
+  }
+  std::fflush(stderr);
+
+  WebState state = make_web_state(std::move(app), config, blocking);
+  http::Router router = build_router(state);
+
+  fmt::print(stdout, "fernwhistle web UI listening on http://{}:{}\n", LISTEN_ADDRESS, listen);
+  std::fflush(stdout);
+
+  http::ServerOptions options;
+  options.body_limit = REQUEST_BODY_LIMIT;
+  std::optional<http::Server> server;
+  try {
+    server.emplace(co_await asio::this_coro::executor, LISTEN_ADDRESS, listen, std::move(router), options);
+  } catch (const boost::system::system_error& e) {
+    throw bind_error(e);
+  }
+  server->set_error_hook(report_handler_panic);
+  co_await server->run();
+}
+
+}  // namespace fw::api

@@ -1,0 +1,48 @@
+#pragma once
+// The state every API handler shares: the App and the start-up configuration, each
+// behind its own first-come-first-served async lock, and the executor that runs the
+// blocking database calls so the I/O threads never wait on them.
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "app/app.hpp"
+#include "platform/http/response.hpp"
+#include "platform/runtime/async_lock.hpp"
+
+namespace fw::api {
+
+namespace asio = boost::asio;
+
+struct WebState {
+  std::shared_ptr<runtime::AsyncMutex<App>> app;
+  std::shared_ptr<runtime::AsyncMutex<std::optional<ConnectionConfig>>> config;
+  asio::any_io_executor blocking;
+};
+
+WebState make_web_state(App app, std::optional<ConnectionConfig> config, asio::any_io_executor blocking);
+
+// Makes sure the App holds a catalog, connecting with the stored configuration when
+// it does not. Gives the failure's display text, or nothing on success.
+asio::awaitable<std::optional<std::string>> ensure_connected(WebState state);
+
+// Runs `work` on the blocking executor and resumes the caller with its result (or
+// its exception) on the caller's own executor.
+template <class F>
+asio::awaitable<std::invoke_result_t<F&>> run_blocking(asio::any_io_executor blocking, F work) {
+  using R = std::invoke_result_t<F&>;
+  co_return co_await asio::co_spawn(
+      blocking, [&work]() -> asio::awaitable<R> { co_return work(); }, asio::use_awaitable);
+}
+
+// {"error": text}, compact.
+http::Response error_response(std::string_view text, unsigned status);
+
+}  // namespace fw::api
