@@ -1,0 +1,198 @@
+// The Browse grid, its preview and scrollbar, and the Schema text.
+#include <gtest/gtest.h>
+
+#include "screen.hpp"
+#include "ui/palette.hpp"
+#include "ui/table_view/draw_grid.hpp"
+
+namespace fw::ui::test {
+namespace {
+
+using widgets::Constraint;
+using widgets::Modifier;
+
+struct BrowseFixture : ::testing::Test {
+  Catalog catalog = sample_catalog();
+  UiState state = state_for(catalog);
+  TableView& v = state.table_view;
+
+  void SetUp() override {
+    catalog.tables[0].row_count = 1600;
+    v.shown_table = "public.users";
+    v.columns = {"id", "name"};
+  }
+};
+
+TEST_F(BrowseFixture, ThirdPageNumbersStripesCursorAndPreviewOnRowNumbers) {
+  for (int i = 0; i < 500; ++i) {
+    v.rows.push_back(i == 1 ? std::vector<CellValue>{CellValue::text("1002"), CellValue::null()}
+                            : text_row({std::to_string(1001 + i), "user " + std::to_string(i)}));
+  }
+  v.page = 2;
+  v.grid.selected = 0;
+  v.grid.selected_column = 0;
+  const auto buf = render(state, catalog, 120, 36);
+
+  const auto title = find(buf, " users ── 1001-1500 of 1600 rows · 2 cols ");
+  ASSERT_TRUE(title) << row(buf, 4);
+  EXPECT_EQ(buf.at(title->x + 1, title->y).fg, ACCENT);
+  EXPECT_TRUE(buf.at(title->x + 1, title->y).modifier.contains(Modifier::BOLD));
+  EXPECT_EQ(buf.at(title->x + 8, title->y).fg, DARK_GRAY);
+  EXPECT_EQ(buf.at(title->x - 1, title->y).symbol, "╭");
+
+  // Header one row below the box's inner margin, then the rows.
+  const auto header = find(buf, "#");
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->y, title->y + 2);
+  EXPECT_EQ(buf.at(header->x, header->y).fg, DARK_GRAY);
+  EXPECT_TRUE(buf.at(header->x, header->y).modifier.contains(Modifier::BOLD | Modifier::UNDERLINED));
+  auto first = find(buf, "│ 1001 ");
+  ASSERT_TRUE(first);
+  first->x += 2;
+  EXPECT_EQ(first->y, header->y + 1);
+  EXPECT_EQ(first->x, header->x);
+  EXPECT_EQ(buf.at(first->x, first->y).fg, DARK_GRAY);
+  EXPECT_TRUE(buf.at(first->x, first->y).modifier.contains(Modifier::REVERSED)) << "cursor on the # column";
+  const auto id_header = find(buf, "id ");
+  ASSERT_TRUE(id_header);
+  EXPECT_FALSE(buf.at(id_header->x, first->y).modifier.contains(Modifier::REVERSED));
+  EXPECT_EQ(buf.at(first->x, first->y).bg, widgets::Color::reset());
+  EXPECT_EQ(buf.at(first->x, first->y + 1).bg, STRIPE_BG) << "every second row is striped";
+  const auto null_cell = find(buf, "null ");
+  ASSERT_TRUE(null_cell);
+  EXPECT_EQ(null_cell->y, first->y + 1);
+  EXPECT_EQ(buf.at(null_cell->x, null_cell->y).fg, DARK_GRAY);
+  EXPECT_TRUE(buf.at(null_cell->x, null_cell->y).modifier.contains(Modifier::ITALIC));
+  const auto name = find(buf, "user 0");
+  ASSERT_TRUE(name);
+  EXPECT_EQ(buf.at(name->x, name->y).fg, BLUE) << "the box style covers text cells";
+
+  // Cursor on column 0 previews data column 1.
+  const auto preview = find(buf, " Preview (1001,1) │ id");
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->y, 27) << "the last three rows of the content, two rows in";
+  EXPECT_EQ(buf.at(preview->x + 1, preview->y).fg, ACCENT);
+  EXPECT_EQ(buf.at(preview->x + 9, preview->y).fg, DARK_GRAY);
+  EXPECT_EQ(buf.at(preview->x + 21, preview->y).fg, ACCENT);
+  const auto value = find(buf, "│1001");
+  ASSERT_TRUE(value);
+  EXPECT_EQ(value->y, 28);
+  EXPECT_EQ(buf.at(value->x + 1, 28).fg, GRAY);
+
+  // Scrollbar right of the grid: arrows, thumb near the top for row 1001 of 1600.
+  EXPECT_EQ(state.table_view.scrollbar.content_length, 1600u);
+  EXPECT_EQ(state.table_view.scrollbar.position, 1000u);
+  const auto up = find(buf, "▲");
+  ASSERT_TRUE(up);
+  EXPECT_EQ(up->y, title->y);
+  EXPECT_EQ(buf.at(up->x, up->y + 1).fg, DARK_GRAY);
+}
+
+TEST_F(BrowseFixture, PreviewOfNullAndCursorMovingDown) {
+  v.rows = {text_row({"1", "a"}), {CellValue::text("2"), CellValue::null()}, text_row({"3", "c"})};
+  v.grid.selected = 7;  // past the end: drawn as the last row
+  v.grid.selected_column = 2;
+  auto buf = render(state, catalog, 120, 36);
+  EXPECT_EQ(v.grid.selected, 2u);
+  EXPECT_TRUE(find(buf, " Preview (3,2) │ name"));
+
+  v.grid.selected = 1;
+  buf = render(state, catalog, 120, 36);
+  const auto p = find(buf, "│null");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(buf.at(p->x + 1, p->y).fg, DARK_GRAY);
+  EXPECT_TRUE(buf.at(p->x + 1, p->y).modifier.contains(Modifier::ITALIC));
+
+  // A column past the data columns: no cell marked, no preview.
+  v.grid.selected_column = 20;
+  buf = render(state, catalog, 120, 36);
+  EXPECT_FALSE(find(buf, "Preview"));
+}
+
+TEST_F(BrowseFixture, EmptyPage) {
+  catalog.tables[0].row_count = 0;
+  v.columns = {"id"};
+  v.grid.selected = 0;
+  v.grid.selected_column = 1;
+  v.grid.offset = 4;
+  const auto buf = render(state, catalog, 120, 36);
+  EXPECT_TRUE(find(buf, " users ── 0-0 of 0 rows · 1 cols ")) << row(buf, 4);
+  EXPECT_FALSE(v.grid.selected);
+  EXPECT_EQ(v.grid.offset, 0u);
+  const auto hash = find(buf, "#");
+  const auto id = find(buf, "id");
+  ASSERT_TRUE(hash && id);
+  EXPECT_EQ(hash->y, id->y);
+  EXPECT_EQ(row(buf, hash->y + 1).find("1"), std::string::npos) << "no rows under the header";
+  EXPECT_FALSE(find(buf, "Preview"));
+  EXPECT_FALSE(find(buf, "▲")) << "no scrollbar for a total of 0";
+}
+
+TEST_F(BrowseFixture, NothingSelectedLeavesContentEmpty) {
+  v.tables.selected.reset();
+  v.scrollbar.content_length = 99;
+  const auto buf = render(state, catalog, 120, 36);
+  EXPECT_FALSE(find(buf, "╭ "));
+  EXPECT_EQ(v.scrollbar.content_length, 99u) << "not written without a table";
+  EXPECT_TRUE(find(buf, " Scroll↑↓ [i/k]"));
+}
+
+TEST_F(BrowseFixture, OtherSchemaTitleAndRowCountFallback) {
+  v.tables.selected = 2;
+  catalog.tables[2].row_count.reset();
+  v.rows = {text_row({"1"})};
+  v.columns = {"no"};
+  const auto buf = render(state, catalog, 120, 36);
+  EXPECT_TRUE(find(buf, " sales.Invoices ── 1-1 of 1 rows · 1 cols ")) << row(buf, 4);
+}
+
+TEST(GridRule, ColumnMinimums) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> columns;
+    std::vector<std::vector<CellValue>> rows;
+    std::size_t start;
+    std::vector<std::uint16_t> widths;
+  };
+  const std::string big(65536, 'x');
+  const std::vector<Case> cases = {
+      {"no rows", {"id"}, {}, 1000, {1, 2}},
+      {"full third page", {"id"}, std::vector<std::vector<CellValue>>(500, text_row({"1"})), 1000, {4, 2}},
+      {"nulls", {"a"}, {{CellValue::null()}}, 0, {1, 4}},
+      {"blob", {"a"}, {{CellValue::blob("\\x00")}}, 0, {1, 6}},
+      {"long name", {"a_long_name"}, {text_row({"x"})}, 0, {1, 11}},
+      {"bytes not cells", {"a"}, {text_row({"é"})}, 0, {1, 2}},
+      {"modulo 65536", {"a"}, {{CellValue::text(big)}}, 0, {1, 0}},
+      {"values past the names", {"a"}, {text_row({"x", "a much longer value"})}, 0, {1, 1}},
+  };
+  for (const auto& c : cases) {
+    const auto got = grid_widths(c.columns, c.rows, c.start);
+    std::vector<std::uint16_t> values;
+    for (const auto& w : got) {
+      EXPECT_EQ(w.kind, Constraint::Kind::Min) << c.what;
+      values.push_back(w.value);
+    }
+    EXPECT_EQ(values, c.widths) << c.what;
+  }
+}
+
+TEST(SchemaTab, PlaceholderForEveryTable) {
+  const Catalog catalog = sample_catalog();
+  UiState state = state_for(catalog);
+  state.table_view.right_tab = RightTab::Schema;
+  auto buf = render(state, catalog, 120, 36);
+  const auto text = find(buf, "(schema definition not available)");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(buf.at(text->x, text->y).fg, GRAY);
+  EXPECT_EQ(text->y, 5) << "two rows into the content";
+  const auto tab = find(buf, " Schema [H]");
+  ASSERT_TRUE(tab);
+  EXPECT_TRUE(buf.at(tab->x + 2, tab->y).modifier.contains(Modifier::UNDERLINED));
+
+  state.table_view.tables.selected.reset();
+  buf = render(state, catalog, 120, 36);
+  EXPECT_FALSE(find(buf, "(schema definition not available)"));
+}
+
+}  // namespace
+}  // namespace fw::ui::test
