@@ -9,11 +9,26 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { chromium } from 'playwright-core';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+// playwright-core is installed with the web client; find it from wherever this
+// file is kept in the repository.
+function webRequire() {
+  for (let dir = dirname(fileURLToPath(import.meta.url)); dir !== dirname(dir); dir = dirname(dir)) {
+    for (const candidate of [join(dir, 'package.json'), join(dir, 'web', 'package.json')]) {
+      if (existsSync(candidate) && existsSync(join(dirname(candidate), 'node_modules', 'playwright-core'))) {
+        return createRequire(candidate);
+      }
+    }
+  }
+  throw new Error('playwright-core not found: run npm ci in web/');
+}
+const { chromium } = webRequire()('playwright-core');
 
 const env = process.env;
 const pg = {
