@@ -11,7 +11,7 @@ export default function CompletionPopup({ completions, selected, onAccept }) {
     <div className="completions" ref={listRef} role="listbox">
       {completions.map((text, i) => (
         <div
-          key={text}
+          key={`${i}:${text}`}
           role="option"
           aria-selected={i === selected}
           className={`completion${i === selected ? ' selected' : ''}`}
