@@ -1,0 +1,76 @@
+// Editor runs on the real server, typed key by key.
+#include "ui_fixture.hpp"
+
+namespace fw::ui::test {
+namespace {
+
+using term::Key;
+
+class EditorTest : public UiKeysTest {
+ protected:
+  void run(std::string_view text) {
+    press(ch(';'));
+    press(ctrl('u'));
+    type(text);
+    // Typing may have opened the popup; Ctrl+S closes it before the run.
+    press(ctrl('s'));
+    EXPECT_TRUE(state.table_view.suggestions.empty());
+  }
+};
+
+TEST_F(EditorTest, RunOutcomes) {
+  auto& v = state.table_view;
+  run("create table public.made_here (x int); insert into public.made_here values (1) ");
+  EXPECT_EQ(v.message, "Script executed successfully.");
+  EXPECT_FALSE(v.results || v.error);
+
+  run("select 1 as a; select 2 as b, 'x' as c ");
+  ASSERT_TRUE(v.results.has_value());
+  ASSERT_EQ(v.results->size(), 2u);
+  EXPECT_EQ((*v.results)[0].columns, std::vector<std::string>{"a"});
+  EXPECT_EQ((*v.results)[1].columns, (std::vector<std::string>{"b", "c"}));
+  EXPECT_FALSE(v.message || v.error);
+  press(ch(']'));
+  EXPECT_EQ(v.result_index, 1u);
+
+  // A SELECT that matches nothing has no columns: it counts as "no rows".
+  run("select * from public.small where id < 0 ");
+  EXPECT_EQ(v.message, "Script executed successfully.");
+  EXPECT_FALSE(v.results.has_value());
+  EXPECT_EQ(v.result_index, 0u);
+
+  run("select 1 ; select * from no_such_table ");
+  ASSERT_TRUE(v.error.has_value());
+  EXPECT_EQ(v.error->rfind("Statement 2/2 failed:\n---\n", 0), 0u) << *v.error;
+  EXPECT_NE(v.error->find("db error"), std::string::npos);
+  EXPECT_FALSE(v.results || v.message);
+
+  press(ctrl('u'));
+  EXPECT_TRUE(v.error.has_value());
+  type("x");
+  press(named(Key::Esc));
+  EXPECT_FALSE(v.error || v.message || v.results);
+  EXPECT_TRUE(v.query.empty());
+  EXPECT_EQ(v.right_tab, RightTab::Browse);
+  fw::test::admin_sql("DROP TABLE public.made_here", db_->name());
+}
+
+TEST_F(EditorTest, CompletionFromTheCatalog) {
+  auto& v = state.table_view;
+  press(ch(';'));
+  type("select * from public.sm");
+  EXPECT_EQ(v.suggestions, std::vector<std::string>{"public.small"});
+  press(named(Key::Tab));
+  EXPECT_EQ(v.query, "select * from public.small");
+  type(" where na");
+  EXPECT_EQ(v.suggestions, std::vector<std::string>{"public.small.name"});
+  press(named(Key::Enter));
+  EXPECT_EQ(v.query, "select * from public.small where public.small.name");
+  type(" is null");
+  press(ctrl('s'));
+  ASSERT_TRUE(v.results.has_value());
+  EXPECT_EQ((*v.results)[0].rows.size(), 1u);
+}
+
+}  // namespace
+}  // namespace fw::ui::test
