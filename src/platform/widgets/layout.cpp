@@ -51,22 +51,23 @@ std::vector<Rect> Layout::split(const Rect& outer) const {
     }
 
     if (remaining > 0) {
-        std::vector<std::uint32_t> fill_w(n, 0), min_w(n, 0);
-        bool any_fill = false, any_min = false;
+        std::vector<std::uint32_t> fill_w(n, 0);
+        bool any_fill = false;
+        std::size_t last_min = n;
         for (std::size_t i = 0; i < n; ++i) {
             if (constraints[i].kind == Constraint::Kind::Fill) {
                 fill_w[i] = constraints[i].value;
                 any_fill = any_fill || constraints[i].value > 0;
             } else if (constraints[i].kind == Constraint::Kind::Min) {
-                min_w[i] = 1;
-                any_min = true;
+                last_min = i;
             }
         }
         if (any_fill) {
             share(remaining, fill_w, size);
             remaining = 0;
-        } else if (any_min) {
-            share(remaining, min_w, size);
+        } else if (last_min < n) {
+            // Grid columns stay as narrow as their content; the last one takes the rest.
+            size[last_min] += remaining;
             remaining = 0;
         }
     }

@@ -5,7 +5,7 @@
 // first get their own size, cut from the end when space is short (the last
 // pieces shrink first, fill pieces before all of them); what is left goes to
 // the fill pieces in proportion to their weights, or, without fill pieces,
-// is shared equally by the at-least pieces. Pieces never reach outside.
+// to the last at-least piece. Pieces never reach outside.
 
 #include <array>
 #include <cstdint>
