@@ -65,6 +65,10 @@ TEST(Buffer, SetStringWidths) {
         {"combining joins the previous cell", 4, 0, "e\xcc\x81x", 99, "e\xcc\x81x  ", 2},
         {"control characters dropped", 6, 0, "a\x1b[2Jb\tc", 99, "a[2Jbc", 6},
         {"invalid utf-8 shows a replacement", 3, 0, "a\xff", 99, "a\xEF\xBF\xBD ", 2},
+        // A cell holds 15 bytes: marks that do not fit are dropped whole, never split.
+        {"overlong grapheme is cut at a character",
+         2, 0, "e\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81x", 99,
+         "e\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81x", 2},
     };
     for (const auto& c : cases) {
         Buffer b(Rect{0, 0, c.width, 1});
