@@ -1,6 +1,7 @@
 #include "ui/table_view/autocomplete.hpp"
 
-#include <unordered_set>
+#include <cstdint>
+#include <functional>
 
 #include "ui/palette.hpp"
 #include "ui/table_view/case_mapping.hpp"
@@ -39,21 +40,40 @@ void update_suggestions(TableView& view) {
   for (const auto& name : view.view_names)
     if (upper_starts_with(name, word)) list.push_back(name);
 
-  // Column texts are added once each; a set of what the list holds stands in for
-  // comparing each one with every entry so far.
-  std::unordered_set<std::string> seen;
-  bool seeded = false;
+  // Column texts are added once each. An open-addressing set of list positions stands
+  // in for comparing each one with every entry so far; it is built on the first column
+  // match only, since most keystrokes match no column.
+  std::size_t column_count = 0;
+  for (const auto& entry : view.table_columns) column_count += entry.second.size();
+  std::vector<std::uint32_t> slots;  // list position + 1; 0 is free
+  std::size_t mask = 0;
+  const std::hash<std::string_view> hasher;
+  auto find_or_insert = [&](std::size_t pos) {
+    std::string_view text = list[pos];
+    for (std::size_t i = hasher(text) & mask;; i = (i + 1) & mask) {
+      if (slots[i] == 0) {
+        slots[i] = static_cast<std::uint32_t>(pos + 1);
+        return false;
+      }
+      if (list[slots[i] - 1] == text) return true;
+    }
+  };
   for (const auto& [key, columns] : view.table_columns) {
     for (const auto& column : columns) {
       if (!upper_starts_with(column, word)) continue;
-      if (!seeded) {
-        seen.insert(list.begin(), list.end());
-        seeded = true;
+      if (slots.empty()) {
+        std::size_t size = 16;
+        while (size < 2 * (list.size() + column_count)) size *= 2;
+        slots.assign(size, 0);
+        mask = size - 1;
+        for (std::size_t i = 0; i < list.size(); ++i) find_or_insert(i);
+        list.reserve(list.size() + column_count);
       }
       std::string text;
       text.reserve(key.size() + 1 + column.size());
       text.append(key).append(1, '.').append(column);
-      if (seen.insert(text).second) list.push_back(std::move(text));
+      list.push_back(std::move(text));
+      if (find_or_insert(list.size() - 1)) list.pop_back();
     }
   }
 
