@@ -38,7 +38,7 @@ bool is_sql_keyword(std::string_view word);
 // One line (no line feeds) as coloured spans; the span texts joined give the line back.
 widgets::Line highlight_sql(std::string_view line);
 
-// The editor text split at every line feed, each piece coloured, the cursor block
+// The editor text split at every line feed, each line coloured, the cursor block
 // appended to the last line.
 std::vector<widgets::Line> editor_lines(const std::string& query);
 
