@@ -1,0 +1,74 @@
+#pragma once
+// The web API's route table with stand-in handlers that read what the real ones read
+// (path parameters, the query string, the JSON body) and answer with what they saw.
+#include "platform/http/json_body.hpp"
+#include "platform/http/query.hpp"
+#include "platform/http/response.hpp"
+#include "platform/http/router.hpp"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/use_future.hpp>
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace fuzz {
+
+inline constexpr const char* ROUTE_HEADER = "x-route";
+
+inline http::Router api_router() {
+    using http::Request;
+    using http::Response;
+    http::Router router;
+    auto named = [](std::string id) {
+        return [id](Request& r) -> boost::asio::awaitable<Response> {
+            Response out = http::text(id);
+            out.set_header(ROUTE_HEADER, id);
+            for (const auto& [k, v] : r.params) out.body += "\n" + k + "=" + v;
+            co_return out;
+        };
+    };
+    router.get("/api/info", named("info"));
+    router.get("/api/tables", named("tables"));
+    router.get("/api/table/:schema/:name/data", [](Request& r) -> boost::asio::awaitable<Response> {
+        auto [offset, limit] = http::query_u64(r, {"offset", "limit"});
+        Response out = http::text("data " + r.param("schema") + "." + r.param("name") + " " +
+                                  std::to_string(offset.value_or(0)) + " " + std::to_string(limit.value_or(500)));
+        out.set_header(ROUTE_HEADER, "data");
+        co_return out;
+    });
+    router.get("/api/table/:schema/:name/schema", named("schema"));
+    router.get("/api/table/:schema/:name/export/:format", [](Request& r) -> boost::asio::awaitable<Response> {
+        auto [limit] = http::query_u64(r, {"limit"});
+        (void)limit;
+        // The export's download name carries the decoded table name into a header.
+        Response out = http::bytes(r.param("name"), "text/csv; charset=utf-8");
+        out.set_header("content-disposition", http::attachment(r.param("name") + "." + r.param("format")));
+        out.set_header(ROUTE_HEADER, "export");
+        co_return out;
+    });
+    router.post("/api/query", [](Request& r) -> boost::asio::awaitable<Response> {
+        auto [sql] = http::json_body(r, "QueryRequest", {"sql"});
+        Response out = http::json(nlohmann::json{{"sql", sql}});
+        out.set_header(ROUTE_HEADER, "query");
+        co_return out;
+    });
+    router.post("/api/script", named("script"));
+    router.fallback([](Request& r) -> boost::asio::awaitable<Response> {
+        Response out = http::text("static " + std::string(r.path()));
+        out.set_header(ROUTE_HEADER, "static");
+        co_return out;
+    });
+    return router;
+}
+
+template <typename T>
+T run_sync(boost::asio::awaitable<T> task) {
+    boost::asio::io_context io;
+    auto future = boost::asio::co_spawn(io, std::move(task), boost::asio::use_future);
+    io.run();
+    return future.get();
+}
+
+}  // namespace fuzz

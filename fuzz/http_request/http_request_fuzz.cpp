@@ -1,0 +1,187 @@
+// One client connection as a whole: the input is what a client sends before it closes
+// its side, served by the real connection task over a socket pair with the web API's
+// route table. What comes back must be a sequence of well-formed replies with nothing
+// after them: exactly one per request that the server could read (a request head that
+// does not parse gets its 400/431 and ends the connection), in order, a HEAD reply
+// without a body, and no reply at all to a request cut short by the close.
+#include "platform/http/server.hpp"
+#include "platform/http/session.hpp"
+
+#include "common/fuzz_check.hpp"
+#include "common/routes.hpp"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/local/stream_protocol.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/string_body.hpp>
+
+#include <sys/socket.h>
+
+#include <csignal>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+namespace asio = boost::asio;
+namespace bhttp = boost::beast::http;
+
+constexpr std::size_t BODY_LIMIT = 2048;
+constexpr std::size_t HEADER_LIMIT = 1024;
+
+struct Expected {
+    std::string method;   // empty: the head did not parse
+    bool head_error = false;
+};
+
+// The requests in `input` as the server reads them, by the same parser and limits.
+std::vector<Expected> expected_replies(std::string_view input) {
+    std::vector<Expected> out;
+    boost::system::error_code ec;
+    while (!input.empty()) {
+        bhttp::request_parser<bhttp::string_body> p;
+        p.header_limit(HEADER_LIMIT);
+        p.body_limit(boost::none);
+        while (!p.is_header_done()) {
+            const std::size_t n = p.put(asio::buffer(input.data(), input.size()), ec);
+            input.remove_prefix(n);
+            if (ec == bhttp::error::need_more && n > 0) continue;
+            break;
+        }
+        if (ec == bhttp::error::need_more) return out;  // cut short: no reply
+        if (ec) {
+            out.push_back({"", true});
+            return out;
+        }
+        Expected e{std::string(p.get().method_string()), false};
+        const bool keep_alive = p.get().keep_alive();
+        auto length = p.content_length();
+        if (length && *length > BODY_LIMIT) {
+            out.push_back(e);
+            return out;
+        }
+        if (!p.is_done()) {
+            p.body_limit(BODY_LIMIT);
+            p.eager(true);
+            while (!p.is_done()) {
+                const std::size_t n = p.put(asio::buffer(input.data(), input.size()), ec);
+                input.remove_prefix(n);
+                if (ec == bhttp::error::need_more && n > 0) continue;
+                break;
+            }
+            if (ec == bhttp::error::need_more) return out;  // the client went away mid-body
+            if (ec) {
+                out.push_back(e);  // body too large or unreadable: answered, then closed
+                return out;
+            }
+        }
+        out.push_back(e);
+        if (!keep_alive) return out;
+    }
+    return out;
+}
+
+void check_replies(std::string_view output, const std::vector<Expected>& expected) {
+    std::size_t replies = 0;
+    while (!output.empty()) {
+        bhttp::response_parser<bhttp::string_body> p;
+        p.body_limit(boost::none);
+        p.eager(true);
+        const bool head = replies < expected.size() && expected[replies].method == "HEAD";
+        if (head) p.skip(true);
+        boost::system::error_code ec;
+        while (!p.is_done()) {
+            const std::size_t n = p.put(asio::buffer(output.data(), output.size()), ec);
+            output.remove_prefix(n);
+            if (ec == bhttp::error::need_more && n > 0) continue;
+            FUZZ_CHECK(!ec);  // every reply parses, whole
+        }
+        const auto& reply = p.get();
+        const unsigned status = reply.result_int();
+        if (status == 100) continue;  // the go-ahead before a body
+        FUZZ_CHECK(replies < expected.size());
+        const Expected& e = expected[replies++];
+        FUZZ_CHECK(reply.has_content_length());
+        for (const auto& field : reply) FUZZ_CHECK(http::is_valid_header(field.name_string(), field.value()));
+        if (e.head_error) {
+            FUZZ_CHECK(status == 400 || status == 431);
+            FUZZ_CHECK(reply.body().starts_with("Bad request: "));
+            continue;
+        }
+        // The route table's statuses; a 500 would mean a handler's header was unfit.
+        FUZZ_CHECK(status == 200 || status == 400 || status == 405 || status == 413 || status == 415 ||
+                   status == 422);
+        if (status != 200 && status != 405 && !head) FUZZ_CHECK(!reply.body().empty());
+        if (head) FUZZ_CHECK(reply.body().empty());
+    }
+    FUZZ_CHECK(replies == expected.size());
+}
+
+std::shared_ptr<const http::SessionContext> context() {
+    static const auto ctx = [] {
+        auto c = std::make_shared<http::SessionContext>();
+        c->router = fuzz::api_router();
+        c->options.body_limit = BODY_LIMIT;
+        c->options.header_limit = HEADER_LIMIT;
+        c->options.idle_timeout = std::chrono::seconds(5);
+        return std::shared_ptr<const http::SessionContext>(c);
+    }();
+    return ctx;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool once = [] {
+        std::signal(SIGPIPE, SIG_IGN);
+        return true;
+    }();
+    (void)once;
+    const std::string input(reinterpret_cast<const char*>(data), size);
+
+    int fds[2];
+    FUZZ_CHECK(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) == 0);
+    asio::io_context io;
+    // The connection task takes a TCP socket; a local stream behaves the same for it.
+    asio::ip::tcp::socket server(io);
+    server.assign(asio::ip::tcp::v4(), fds[0]);
+    asio::local::stream_protocol::socket client(io);
+    client.assign(asio::local::stream_protocol(), fds[1]);
+
+    asio::co_spawn(io, http::serve_connection(std::move(server), context()), [](std::exception_ptr e) {
+        if (e) {
+            try {
+                std::rethrow_exception(e);
+            } catch (const std::exception& ex) {
+                std::fprintf(stderr, "connection task threw: %s\n", ex.what());
+            }
+            std::abort();
+        }
+    });
+
+    std::string output;
+    auto talk = [&]() -> asio::awaitable<void> {
+        auto [werr, wn] = co_await asio::async_write(client, asio::buffer(input), asio::as_tuple(asio::use_awaitable));
+        (void)wn;
+        boost::system::error_code ignored;
+        client.shutdown(asio::socket_base::shutdown_send, ignored);
+        char chunk[4096];
+        for (;;) {
+            auto [ec, n] = co_await client.async_read_some(asio::buffer(chunk), asio::as_tuple(asio::use_awaitable));
+            output.append(chunk, n);
+            if (ec) break;
+        }
+        (void)werr;
+    };
+    asio::co_spawn(io, talk(), asio::detached);
+    io.run();
+
+    check_replies(output, expected_replies(input));
+    return 0;
+}
