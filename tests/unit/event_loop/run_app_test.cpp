@@ -1,0 +1,103 @@
+// The event loop over scripted events: what is drawn, what is handled, when it ends.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <system_error>
+
+#include "app/app.hpp"
+#include "main/run_app.hpp"
+#include "platform/widgets/backend.hpp"
+
+namespace fw {
+namespace {
+
+using term::KeyCode;
+using term::KeyEvent;
+using term::KeyEventKind;
+using term::KeyModifiers;
+
+struct EventsRanOut {};
+
+struct LoopFixture : ::testing::Test {
+  widgets::TestBackend* backend = nullptr;
+  std::unique_ptr<widgets::Terminal> terminal;
+  App app;
+  ui::UiState state;
+  std::deque<term::Event> events;
+  int reads = 0;
+
+  void SetUp() override {
+    auto b = std::make_unique<widgets::TestBackend>(100, 30);
+    backend = b.get();
+    terminal = std::make_unique<widgets::Terminal>(std::move(b));
+    app.catalog = Catalog{"db.local", 5432, "shop", {}, {}};
+  }
+
+  void run() {
+    run_app(*terminal, app, state, [this]() -> term::Event {
+      if (events.empty()) throw EventsRanOut{};
+      ++reads;
+      auto e = events.front();
+      events.pop_front();
+      return e;
+    });
+  }
+  bool screen_has(const std::string& text) const {
+    for (const auto& line : backend->buffer().lines()) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+};
+
+KeyEvent key(char32_t c, KeyModifiers m = KeyModifiers::NONE, KeyEventKind kind = KeyEventKind::Press) {
+  return KeyEvent{KeyCode::character(c), m, kind, {}};
+}
+
+TEST_F(LoopFixture, OnlyPressesAndRepeatsAreHandledAndCtrlQEndsAfterHandling) {
+  events = {term::MouseEvent{}, term::ResizeEvent{120, 40}, key(U'?', {}, KeyEventKind::Release),
+            key(U'?'),  // help on
+            key(U'Q', KeyModifiers::CONTROL),  // an upper-case Q does not quit
+            key(U'?', {}, KeyEventKind::Repeat),  // help off
+            key(U'?'),  // help on again
+            key(U'q', KeyModifiers::CONTROL | KeyModifiers::ALT)};
+  run();
+  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(state.show_help);
+  // The quitting key went through the table view first: in normal mode it toggles the lists.
+  EXPECT_TRUE(state.table_view.views_tab);
+  // The frame before the last key shows help; nothing is drawn after the quitting key.
+  EXPECT_TRUE(screen_has(" HELP "));
+}
+
+TEST_F(LoopFixture, EveryEventRedrawsAtTheCurrentSize) {
+  events = {term::ResizeEvent{60, 20}};
+  EXPECT_THROW(run(), EventsRanOut);
+  EXPECT_TRUE(screen_has("fernwhistle"));
+  backend->resize(60, 20);
+  events = {term::ResizeEvent{60, 20}};
+  EXPECT_THROW(run(), EventsRanOut);
+  EXPECT_EQ(backend->buffer().area().width, 60);
+  EXPECT_TRUE(screen_has("0 tables · 0 views"));
+}
+
+TEST_F(LoopFixture, AFailedWaitEndsTheLoopWithItsText) {
+  try {
+    run_app(*terminal, app, state,
+            []() -> term::Event { throw std::system_error(EIO, std::generic_category(), "reading the terminal"); });
+    FAIL() << "the loop went on";
+  } catch (const AppError& e) {
+    EXPECT_NE(e.display_text().find("reading the terminal"), std::string::npos) << e.display_text();
+  }
+}
+
+TEST(QuitKey, ControlWithLowerCaseQOnly) {
+  EXPECT_TRUE(is_quit_key(key(U'q', KeyModifiers::CONTROL)));
+  EXPECT_TRUE(is_quit_key(key(U'q', KeyModifiers::CONTROL | KeyModifiers::SHIFT)));
+  EXPECT_FALSE(is_quit_key(key(U'q')));
+  EXPECT_FALSE(is_quit_key(key(U'Q', KeyModifiers::CONTROL)));
+  EXPECT_FALSE(is_quit_key(key(U'c', KeyModifiers::CONTROL)));
+}
+
+}  // namespace
+}  // namespace fw
