@@ -1,0 +1,190 @@
+// Start-up and the shared state: the console lines, a database that is down at start
+// and comes up later, the app lock's queue, and a port that is taken.
+#include <gtest/gtest.h>
+
+#include <boost/asio/ip/tcp.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include "api/web_server.hpp"
+#include "fixture.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "run_process.hpp"
+#include "tcp_forwarder.hpp"
+
+namespace fw::test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr const char* START_DB = "fw_api_start";
+
+ConnectionConfig through(const TcpForwarder& forwarder) {
+  ConnectionConfig cfg = test_config(START_DB);
+  cfg.host = "127.0.0.1";
+  cfg.port = forwarder.port();
+  return cfg;
+}
+
+// Runs `request` on its own thread; the future gives the time its reply came.
+template <class F>
+std::future<Clock::time_point> timed(F request) {
+  return std::async(std::launch::async, [request] {
+    request();
+    return Clock::now();
+  });
+}
+
+class WebServerStart : public testing::Test {
+ protected:
+  void SetUp() override {
+    FW_REQUIRE_DB();
+    db_ = std::make_unique<ScratchDatabase>(START_DB, "CREATE TABLE t (a int); INSERT INTO t VALUES (1);");
+  }
+  std::unique_ptr<ScratchDatabase> db_;
+};
+
+}  // namespace
+
+TEST_F(WebServerStart, DatabaseDownAtStartThenUpWithoutRestart) {
+  TcpForwarder forwarder(test_db()->port, TcpForwarder::Mode::close);
+  ApiServer server(through(forwarder), true);
+  const std::uint16_t port = server.port();
+  EXPECT_TRUE(server.err.starts_with("Warning: connection failed: ")) << server.err;
+  EXPECT_TRUE(server.err.ends_with(". Server will retry on API calls.\n")) << server.err;
+  EXPECT_EQ(server.out, "fernwhistle web UI listening on http://127.0.0.1:" + std::to_string(port) + "\n");
+
+  auto reply = http_get(port, "/api/info");
+  EXPECT_EQ(reply.status, 200u);
+  auto info = nlohmann::json::parse(reply.body);
+  EXPECT_TRUE(info["error"].is_string() && !info["error"].get<std::string>().empty()) << reply.body;
+  EXPECT_EQ(info["database"], "");
+  EXPECT_EQ(info["server"], "");
+  EXPECT_EQ(info["tableCount"], 0);
+  EXPECT_EQ(info["viewCount"], 0);
+
+  reply = http_get(port, "/api/tables");
+  EXPECT_EQ(reply.status, 200u);
+  const auto tables = nlohmann::json::parse(reply.body);
+  EXPECT_EQ(tables.size(), 1u) << reply.body;
+  EXPECT_TRUE(tables["error"].is_string());
+
+  const std::vector<HttpRequest> refused = {
+      {"GET", "/api/table/public/t/data", {}, std::nullopt},
+      {"GET", "/api/table/public/t/schema", {}, std::nullopt},
+      {"GET", "/api/table/public/t/export/csv", {}, std::nullopt},
+      {"POST", "/api/query", {{"Content-Type", "application/json"}}, R"({"sql":"SELECT 1"})"},
+      {"POST", "/api/script", {{"Content-Type", "application/json"}}, R"({"sql":"SELECT 1"})"},
+  };
+  for (const auto& request : refused) {
+    reply = http_request(port, request);
+    EXPECT_EQ(reply.status, 503u) << request.target;
+    EXPECT_TRUE(nlohmann::json::parse(reply.body)["error"].is_string()) << request.target;
+  }
+  // The framework's rejections come first, and the client is still served.
+  EXPECT_EQ(http_post_json(port, "/api/query", "{").status, 400u);
+  EXPECT_EQ(http_get(port, "/api/table/public/t/data?limit=x").status, 400u);
+  EXPECT_EQ(http_get(port, "/").status, 200u);
+
+  forwarder.set_mode(TcpForwarder::Mode::forward);
+  reply = http_get(port, "/api/tables");
+  EXPECT_EQ(reply.status, 200u);
+  EXPECT_EQ(reply.body, R"({"tables":[{"columns":["a"],"name":"t","row_count":1,"schema":"public","sql":""}],"views":[]})");
+  info = nlohmann::json::parse(http_get(port, "/api/info").body);
+  EXPECT_TRUE(info["error"].is_null());
+  EXPECT_EQ(info["server"], "127.0.0.1:" + std::to_string(forwarder.port()));
+  EXPECT_EQ(http_get(port, "/api/table/public/t/data").body,
+            R"({"columns":["a"],"limit":500,"offset":0,"rows":[["1"]],"total":1})");
+}
+
+TEST_F(WebServerStart, ConnectAttemptsRunOneAfterAnotherWhileStaticFilesAreServed) {
+  constexpr int STALL_MS = 400;
+  TcpForwarder forwarder(test_db()->port, TcpForwarder::Mode::stall, STALL_MS);
+  ApiServer server(through(forwarder), true);
+  const std::uint16_t port = server.port();
+
+  const std::size_t before = forwarder.served().size();  // the start-up attempt
+  const auto info = [port] {
+    EXPECT_FALSE(nlohmann::json::parse(http_get(port, "/api/info").body)["error"].is_null());
+  };
+  auto first = timed(info);
+  std::this_thread::sleep_for(milliseconds(100));
+  auto second = timed(info);
+  std::this_thread::sleep_for(milliseconds(50));
+  const auto page_start = Clock::now();
+  EXPECT_EQ(http_get(port, "/").status, 200u);
+  EXPECT_LT(Clock::now() - page_start, milliseconds(STALL_MS / 2));
+  first.get();
+  second.get();
+
+  // Each attempt reached the database only after the one before it had ended.
+  const auto served = forwarder.served();
+  ASSERT_GE(served.size(), before + 2);
+  for (std::size_t i = before + 1; i < served.size(); ++i) {
+    EXPECT_GE(served[i].accepted, served[i - 1].closed) << "attempt " << i;
+  }
+}
+
+TEST_F(WebServerStart, TakenPortEndsWithStatusOneAfterTheListeningLine) {
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::acceptor taken(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+  const std::uint16_t port = taken.local_endpoint().port();
+
+  {
+    runtime::Runtime rt(1, 1);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    bool failed = false;
+    try {
+      runtime::block_on(rt, api::run_web_server(test_config(START_DB), port, rt.blocking_pool().get_executor()));
+    } catch (const AppError& e) {
+      failed = true;
+      EXPECT_EQ(e.display_text(), "Address already in use");
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(out, "Connected to " + test_db()->host + ":" + std::to_string(test_db()->port) + "/" + START_DB +
+                       "\nfernwhistle web UI listening on http://127.0.0.1:" + std::to_string(port) + "\n");
+  }
+
+  if (!std::filesystem::exists(binary_path())) GTEST_SKIP() << "the program is not built";
+  const auto* db = test_db();
+  const auto run = run_process({binary_path(), "-s", db->host, "-p", std::to_string(db->port), "-d", START_DB, "-u",
+                                db->user, "-P", db->password, "--ui", "--listen", std::to_string(port)});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_TRUE(run.out.ends_with("fernwhistle web UI listening on http://127.0.0.1:" + std::to_string(port) + "\n"))
+      << run.out;
+  EXPECT_TRUE(run.err.starts_with("Error: ")) << run.err;
+}
+
+TEST_F(ApiTest, LongQueriesRunInArrivalOrderWhileStaticFilesAreServed) {
+  const auto start = Clock::now();
+  auto first = timed([] {
+    const std::string sql = R"j({"sql":"SELECT 'first' AS w FROM pg_sleep(0.8)"})j";
+    const std::string expected = R"({"results":[{"columns":["w"],"rows":[["first"]]}]})";
+    EXPECT_EQ(post("/api/query", sql).body, expected);
+  });
+  std::this_thread::sleep_for(milliseconds(150));
+  auto second = timed([] {
+    const std::string sql = R"({"sql":"SELECT 'second' AS w"})";
+    EXPECT_EQ(post("/api/query", sql).status, 200u);
+  });
+  std::this_thread::sleep_for(milliseconds(50));
+  auto info = timed([] { EXPECT_EQ(get("/api/info").status, 200u); });
+  std::this_thread::sleep_for(milliseconds(50));
+  const auto page = timed([] { EXPECT_EQ(get("/assets/").status, 200u); }).get();
+
+  const auto first_done = first.get();
+  EXPECT_LT(page, first_done);
+  EXPECT_LT(page - start, milliseconds(600));
+  EXPECT_GT(second.get(), first_done);
+  EXPECT_GT(info.get(), first_done);
+}
+
+}  // namespace fw::test
