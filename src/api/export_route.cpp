@@ -46,10 +46,9 @@ asio::awaitable<http::Response> export_table(WebState state, const http::Request
         if (f.name == format) chosen = &f;
       if (chosen == nullptr) return http::text("Unsupported format. Use csv, json, or sql.", 400);
 
-      std::string body = chosen->name == "csv"    ? write_csv(rows)
-                         : chosen->name == "json" ? write_json(rows)
-                                                  : write_sql(table->schema, table->name, rows);
-      rows = {};  // the file alone stays in memory while it is sent
+      std::string body = chosen->name == "csv"    ? write_csv(std::move(rows))
+                         : chosen->name == "json" ? write_json(std::move(rows))
+                                                  : write_sql(table->schema, table->name, std::move(rows));
       http::Response r = http::bytes(std::move(body), std::string(chosen->content_type));
       r.set_header("content-disposition", http::attachment(schema + "_" + name + "." + std::string(chosen->name)));
       return r;

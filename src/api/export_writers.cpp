@@ -1,6 +1,7 @@
 #include "api/export_writers.hpp"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 #include "app/catalog.hpp"
@@ -9,11 +10,25 @@ namespace fw::api {
 
 namespace {
 
+// Characters that make a CSV field quoted. A bare carriage return is a line end to most
+// readers, so it is quoted too.
+constexpr auto CSV_SPECIAL = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : {',', '"', '\n', '\r'}) table[c] = true;
+  return table;
+}();
+
+bool needs_quotes(const std::string& text) {
+  if (text.empty()) return true;  // "" is the empty text, an empty field is NULL
+  for (unsigned char c : text)
+    if (CSV_SPECIAL[c]) return true;
+  return false;
+}
+
 void append_csv_field(std::string& out, const CellValue& cell) {
   if (cell.is_null()) return;
   const std::string& text = cell.raw();
-  // A bare carriage return is a line end to most readers, so it is quoted too.
-  if (!text.empty() && text.find_first_of(",\"\n\r") == std::string::npos) {
+  if (!needs_quotes(text)) {
     out += text;
     return;
   }
@@ -28,6 +43,10 @@ void append_csv_field(std::string& out, const CellValue& cell) {
 void append_csv_text(std::string& out, const std::string& text) {
   append_csv_field(out, CellValue::text(text));
 }
+
+// Frees a written row at once: a large export then never holds its cells and the
+// whole file together.
+void release(std::vector<CellValue>& row) { std::vector<CellValue>().swap(row); }
 
 // Length of the well-formed UTF-8 sequence at the start of `s`, 0 when it is not one.
 std::size_t utf8_sequence(std::string_view s) {
@@ -145,19 +164,29 @@ std::string csv_field(const CellValue& cell) {
   return out;
 }
 
-std::string write_csv(const QueryResult& result) {
+std::string write_csv(QueryResult result) {
+  // Enough for the whole file unless many fields hold double quotes: a large export is
+  // then allocated once.
+  std::size_t size = 1;
+  for (const auto& name : result.columns) size += name.size() + 3;
+  for (const auto& row : result.rows) {
+    size += 1;
+    for (const CellValue& cell : row) size += cell.raw().size() + 3;
+  }
   std::string out;
+  out.reserve(size);
   for (std::size_t i = 0; i < result.columns.size(); ++i) {
     if (i > 0) out += ',';
     append_csv_text(out, result.columns[i]);
   }
   out += '\n';
-  for (const auto& row : result.rows) {
+  for (auto& row : result.rows) {
     for (std::size_t i = 0; i < row.size(); ++i) {
       if (i > 0) out += ',';
       append_csv_field(out, row[i]);
     }
     out += '\n';
+    release(row);
   }
   return out;
 }
@@ -168,16 +197,17 @@ std::string row_to_json_object(const std::vector<std::string>& columns, const st
   return out;
 }
 
-std::string write_json(const QueryResult& result) {
+std::string write_json(QueryResult result) {
   if (result.rows.empty()) return "[]";
   const auto order = member_order(result.columns);
   std::string out = "[\n";
   bool first = true;
-  for (const auto& row : result.rows) {
+  for (auto& row : result.rows) {
     if (!first) out += ",\n";
     first = false;
     out += "  ";
     append_object(out, result.columns, row, order, true);
+    release(row);
   }
   out += "\n]";
   return out;
@@ -207,7 +237,7 @@ std::vector<std::string> quote_identifiers(const std::vector<std::string>& colum
   return out;
 }
 
-std::string write_sql(const std::string& schema, const std::string& name, const QueryResult& result) {
+std::string write_sql(const std::string& schema, const std::string& name, QueryResult result) {
   std::string prefix = "INSERT INTO " + quoted_table_name(schema, name) + " (";
   const auto quoted = quote_identifiers(result.columns);
   for (std::size_t i = 0; i < quoted.size(); ++i) {
@@ -216,13 +246,14 @@ std::string write_sql(const std::string& schema, const std::string& name, const 
   }
   prefix += ") VALUES (";
   std::string out;
-  for (const auto& row : result.rows) {
+  for (auto& row : result.rows) {
     out += prefix;
     for (std::size_t i = 0; i < row.size(); ++i) {
       if (i > 0) out += ", ";
       out += sql_literal(row[i]);
     }
     out += ");\n";
+    release(row);
   }
   return out;
 }
