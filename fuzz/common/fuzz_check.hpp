@@ -53,6 +53,29 @@ inline std::optional<std::vector<CodePoint>> decode_strict(std::string_view text
 
 inline bool is_valid_utf8(std::string_view text) { return decode_strict(text).has_value(); }
 
+// The code points of `text`, where each byte that does not start a well-formed sequence
+// is a character of its own, U+FFFD.
+inline std::vector<CodePoint> decode_lenient(std::string_view text) {
+    std::vector<CodePoint> out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t left = text.size() - i;
+        std::optional<std::vector<CodePoint>> one;
+        for (std::size_t n = 1; n <= 4 && n <= left && !one; ++n) {
+            one = decode_strict(text.substr(i, n));
+            if (one && one->size() != 1) one.reset();
+        }
+        if (one) {
+            out.push_back({one->front().value, i, one->front().size});
+            i += one->front().size;
+        } else {
+            out.push_back({0xFFFD, i, 1});
+            ++i;
+        }
+    }
+    return out;
+}
+
 // The characters with the Unicode White_Space property.
 inline bool is_white_space(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||

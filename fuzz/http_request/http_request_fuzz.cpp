@@ -40,6 +40,21 @@ struct Expected {
     bool head_error = false;
 };
 
+// Puts bytes of `input` into the parser until the head (or the whole message) is read,
+// a fault is found, or the bytes run out; false when they ran out first.
+template <class Parser>
+bool feed(Parser& p, std::string_view& input, boost::system::error_code& ec, bool head_only) {
+    auto done = [&] { return head_only ? p.is_header_done() : p.is_done(); };
+    while (!done()) {
+        const std::size_t n = p.put(asio::buffer(input.data(), input.size()), ec);
+        input.remove_prefix(n);
+        if (ec && ec != bhttp::error::need_more) return true;
+        ec = {};
+        if (n == 0) return false;
+    }
+    return true;
+}
+
 // The requests in `input` as the server reads them, by the same parser and limits.
 std::vector<Expected> expected_replies(std::string_view input) {
     std::vector<Expected> out;
@@ -48,13 +63,7 @@ std::vector<Expected> expected_replies(std::string_view input) {
         bhttp::request_parser<bhttp::string_body> p;
         p.header_limit(HEADER_LIMIT);
         p.body_limit(boost::none);
-        while (!p.is_header_done()) {
-            const std::size_t n = p.put(asio::buffer(input.data(), input.size()), ec);
-            input.remove_prefix(n);
-            if (ec == bhttp::error::need_more && n > 0) continue;
-            break;
-        }
-        if (ec == bhttp::error::need_more) return out;  // cut short: no reply
+        if (!feed(p, input, ec, true)) return out;  // cut short: no reply
         if (ec) {
             out.push_back({"", true});
             return out;
@@ -69,13 +78,7 @@ std::vector<Expected> expected_replies(std::string_view input) {
         if (!p.is_done()) {
             p.body_limit(BODY_LIMIT);
             p.eager(true);
-            while (!p.is_done()) {
-                const std::size_t n = p.put(asio::buffer(input.data(), input.size()), ec);
-                input.remove_prefix(n);
-                if (ec == bhttp::error::need_more && n > 0) continue;
-                break;
-            }
-            if (ec == bhttp::error::need_more) return out;  // the client went away mid-body
+            if (!feed(p, input, ec, false)) return out;  // the client went away mid-body
             if (ec) {
                 out.push_back(e);  // body too large or unreadable: answered, then closed
                 return out;
@@ -96,12 +99,8 @@ void check_replies(std::string_view output, const std::vector<Expected>& expecte
         const bool head = replies < expected.size() && expected[replies].method == "HEAD";
         if (head) p.skip(true);
         boost::system::error_code ec;
-        while (!p.is_done()) {
-            const std::size_t n = p.put(asio::buffer(output.data(), output.size()), ec);
-            output.remove_prefix(n);
-            if (ec == bhttp::error::need_more && n > 0) continue;
-            FUZZ_CHECK(!ec);  // every reply parses, whole
-        }
+        FUZZ_CHECK(feed(p, output, ec, false));  // every reply is whole
+        FUZZ_CHECK(!ec);                          // and well-formed
         const auto& reply = p.get();
         const unsigned status = reply.result_int();
         if (status == 100) continue;  // the go-ahead before a body
@@ -182,6 +181,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     asio::co_spawn(io, talk(), asio::detached);
     io.run();
 
+    if (std::getenv("FUZZ_DEBUG")) {
+        const auto expected = expected_replies(input);
+        std::fprintf(stderr, "expected %zu replies; got:\n%s\n", expected.size(), output.c_str());
+    }
     check_replies(output, expected_replies(input));
     return 0;
 }

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool well_formed = true;
     try {
         doc = nlohmann::json::parse(body.begin(), body.end());
-    } catch (const nlohmann::json::parse_error&) {
+    } catch (const nlohmann::json::exception&) {  // syntax faults and numbers out of range
         well_formed = false;
     }
 

@@ -1,7 +1,7 @@
-// split_statements on arbitrary bytes: never crashes; every statement is a non-blank
-// slice of the input, in input order, with only blanks and semicolons between them and
-// at least one semicolon between two statements. For well-formed UTF-8 the result must
-// also equal a plain character-by-character model of the splitting rules.
+// split_statements on arbitrary bytes: never crashes; every statement is a non-blank,
+// exact slice of the input, the slices in input order and not overlapping, and they are
+// the ones a plain character-by-character model of the splitting rules cuts. A byte
+// that does not start a well-formed UTF-8 sequence is one character (U+FFFD) to both.
 #include "app/split_statements.hpp"
 
 #include "common/fuzz_check.hpp"
@@ -13,35 +13,25 @@
 
 namespace {
 
-// Only white space and semicolons; bytes that are not UTF-8 are neither.
-bool only_blanks_and_semicolons(std::string_view gap, bool& has_semicolon) {
-    auto chars = fuzz::decode_strict(gap);
-    if (!chars) return false;
-    for (const auto& c : *chars) {
-        if (c.value == U';') has_semicolon = true;
-        else if (!fuzz::is_white_space(c.value)) return false;
-    }
+bool is_blank(const std::vector<fuzz::CodePoint>& cps, std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i)
+        if (!fuzz::is_white_space(cps[i].value)) return false;
     return true;
 }
 
-bool is_blank(std::string_view text) {
-    auto chars = fuzz::decode_strict(text);
-    if (!chars) return false;  // a bad byte is a character, not a blank
-    for (const auto& c : *chars)
-        if (!fuzz::is_white_space(c.value)) return false;
-    return true;
-}
+struct Slice {
+    std::size_t begin, end;  // bytes
+};
 
 // The splitting rules, one character at a time with no shortcuts.
-std::vector<std::string> model(std::string_view text, const std::vector<fuzz::CodePoint>& cps) {
+std::vector<Slice> model(std::string_view text, const std::vector<fuzz::CodePoint>& cps) {
     const std::size_t n = cps.size();
     auto at = [&](std::size_t i) { return cps[i].value; };
     auto byte_at = [&](std::size_t i) { return i < n ? cps[i].offset : text.size(); };
-    std::vector<std::string> out;
+    std::vector<Slice> out;
     std::size_t start = 0;
     auto finish = [&](std::size_t end) {
-        std::string_view piece = text.substr(byte_at(start), byte_at(end) - byte_at(start));
-        if (!is_blank(piece)) out.emplace_back(piece);
+        if (!is_blank(cps, start, end)) out.push_back({byte_at(start), byte_at(end)});
     };
     std::size_t i = 0;
     while (i < n) {
@@ -114,24 +104,18 @@ std::vector<std::string> model(std::string_view text, const std::vector<fuzz::Co
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::vector<std::string> statements = fw::split_statements(input);
+    const auto cps = fuzz::decode_lenient(input);
+    const std::vector<Slice> want = model(input, cps);
 
-    std::size_t cursor = 0;
+    FUZZ_CHECK(statements.size() == want.size());
+    std::size_t previous_end = 0;
     for (std::size_t k = 0; k < statements.size(); ++k) {
-        const std::string& s = statements[k];
-        FUZZ_CHECK(!s.empty());
-        FUZZ_CHECK(!is_blank(s));
-        // The earliest place is as good as the true one: the gap before it is a prefix of
-        // the true gap, and what it shifts past is blank too.
-        const std::size_t at = input.find(s, cursor);
-        FUZZ_CHECK(at != std::string_view::npos);
-        bool has_semicolon = false;
-        FUZZ_CHECK(only_blanks_and_semicolons(input.substr(cursor, at - cursor), has_semicolon));
-        FUZZ_CHECK(k == 0 || has_semicolon);
-        cursor = at + s.size();
+        const Slice& slice = want[k];
+        FUZZ_CHECK(slice.begin >= previous_end && slice.end > slice.begin);
+        FUZZ_CHECK(statements[k] == input.substr(slice.begin, slice.end - slice.begin));
+        previous_end = slice.end;
+        // Valid text is cut on character boundaries only.
+        if (fuzz::is_valid_utf8(input)) FUZZ_CHECK(fuzz::is_valid_utf8(statements[k]));
     }
-    bool ignored = false;
-    FUZZ_CHECK(only_blanks_and_semicolons(input.substr(cursor), ignored));
-
-    if (auto cps = fuzz::decode_strict(input)) FUZZ_CHECK(statements == model(input, *cps));
     return 0;
 }

@@ -237,7 +237,12 @@ Decoded decode_csi(std::string_view in, bool more) {
         return skip(n);  // paste markers and unknown keys
     }
     if (final == 'Z') return event(n, key(Key::BackTab, mods | KeyModifiers::SHIFT, kind));
-    if (final == 'u') return event(n, key(u_key(p.get(0)), mods, kind));
+    if (final == 'u') {
+        // A character key must hold a Unicode scalar value.
+        const unsigned code = p.get(0);
+        if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return skip(n);
+        return event(n, key(u_key(code), mods, kind));
+    }
     if (auto code = letter_key(static_cast<char>(final))) return event(n, key(*code, mods, kind));
     return skip(n);  // focus reports, cursor reports and the like
 }
@@ -268,7 +273,9 @@ Decoded decode_event(std::string_view in, bool more) {
     if (in[1] == '[') return decode_csi(in, more);
     if (in[1] == 'O') return decode_ss3(in, more);
 
-    // Alt + key: Esc followed by the key's own bytes.
+    // Alt + key: Esc followed by the key's own bytes. Of three Escs in a row the first
+    // is a key of its own, so a long run never nests deeper than two.
+    if (in[1] == '\x1b' && in.size() > 2 && in[2] == '\x1b') return event(1, key(Key::Esc));
     const Decoded rest = decode_event(in.substr(1), more);
     if (rest.status == DecodeStatus::Incomplete) return rest;
     if (rest.status == DecodeStatus::Event) {

@@ -123,6 +123,7 @@ TEST(KeyDecoder, BytesToEvents) {
         {"u protocol ctrl+q", {"\x1b[113;5u"}, {ch(U'q', CTRL)}},
         {"u protocol release", {"\x1b[97;1:3u"}, {k(KeyCode::character(U'a'), KeyModifiers::NONE, KeyEventKind::Release)}},
         {"u protocol esc", {"\x1b[27u"}, {k(Key::Esc)}},
+        {"u protocol surrogate dropped", {"\x1b[55296u" "\x1b[57343u" "z"}, {ch(U'z')}},
         {"unknown csi dropped", {"\x1b[99X" "z"}, {ch(U'z')}},
         {"focus report dropped", {"\x1b[I\x1b[O" "z"}, {ch(U'z')}},
         {"device reply dropped", {"\x1b[?62;c" "z"}, {ch(U'z')}},
@@ -188,6 +189,18 @@ TEST(KeyDecoder, EndlessSequenceIsDroppedNotHeld) {
     EXPECT_FALSE(d.has_pending());
     d.feed("x");
     EXPECT_EQ(d.next(true), std::optional<Event>(ch(U'x')));
+}
+
+TEST(KeyDecoder, LongRunOfEscapesDecodesInBoundedDepth) {
+    // Each Esc used to wait for the key after the next one, so a long run nested one
+    // call per byte and overflowed the stack; only the last two can make an Alt key.
+    const std::string run = std::string(100000, '\x1b') + "a";
+    std::vector<std::string> reads;
+    for (std::size_t at = 0; at < run.size(); at += 1024) reads.push_back(run.substr(at, 1024));
+    const auto got = decode_reads(reads);
+    ASSERT_EQ(got.size(), 99999u);
+    EXPECT_EQ(got.front(), k(Key::Esc));
+    EXPECT_EQ(got.back(), ch(U'a', ALT));
 }
 
 }  // namespace
