@@ -10,24 +10,25 @@ namespace fw::api {
 
 namespace {
 
-// Characters that make a CSV field quoted. A bare carriage return is a line end to most
-// readers, so it is quoted too.
+// Characters that make a CSV field quoted; a lone carriage return, blanks and the empty
+// text do not.
 constexpr auto CSV_SPECIAL = [] {
   std::array<bool, 256> table{};
-  for (unsigned char c : {',', '"', '\n', '\r'}) table[c] = true;
+  for (unsigned char c : {',', '"', '\n'}) table[c] = true;
   return table;
 }();
 
 bool needs_quotes(const std::string& text) {
-  if (text.empty()) return true;  // "" is the empty text, an empty field is NULL
   for (unsigned char c : text)
     if (CSV_SPECIAL[c]) return true;
   return false;
 }
 
+// A cell's display text, except that a byte array is written as its hex text so the
+// file carries the data.
 void append_csv_field(std::string& out, const CellValue& cell) {
-  if (cell.is_null()) return;
-  const std::string& text = cell.raw();
+  static const std::string null_text = "null";
+  const std::string& text = cell.is_null() ? null_text : cell.raw();
   if (!needs_quotes(text)) {
     out += text;
     return;

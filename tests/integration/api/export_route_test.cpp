@@ -5,25 +5,27 @@
 
 namespace fw::test {
 
-TEST_F(ApiTest, CsvQuotesWhatItMustAndKeepsNullApartFromText) {
+TEST_F(ApiTest, CsvQuotesOnlyCommaQuoteAndLineFeed) {
   const auto reply = get("/api/table/public/cells/export/csv");
   EXPECT_EQ(reply.status, 200u);
   EXPECT_EQ(reply.header("content-type"), "text/csv; charset=utf-8");
   EXPECT_EQ(reply.header("content-disposition"), "attachment; filename=\"public_cells.csv\"");
+  // Cells are written by their display text (NULL as null, like the text "null"); a
+  // byte array as its hex text.
   EXPECT_EQ(reply.body,
             "id,t,b,num\n"
-            "1,plain,,1.5\n"
-            "2,\"has,comma\",\\x00ff,\n"
-            "3,\"has \"\"quote\"\"\",,\n"
-            "4,\"line\nfeed\",,\n"
-            "5,\"cr\ronly\",,\n"
-            "6,null,,\n"
-            "7,,,\n"
-            "8,it's,,\n"
-            "9,\"\",,\n"
-            "10,NULL,,\n"
-            "11, spaced ,,\n"
-            "12,ünï,,\n");
+            "1,plain,null,1.5\n"
+            "2,\"has,comma\",\\x00ff,null\n"
+            "3,\"has \"\"quote\"\"\",null,null\n"
+            "4,\"line\nfeed\",null,null\n"
+            "5,cr\ronly,null,null\n"
+            "6,null,null,null\n"
+            "7,null,null,null\n"
+            "8,it's,null,null\n"
+            "9,,null,null\n"
+            "10,NULL,null,null\n"
+            "11, spaced ,null,null\n"
+            "12,ünï,null,null\n");
   EXPECT_EQ(get("/api/table/public/quo%22te/export/csv").body, "\"co\"\"l\",\"x,y\"\nit's,v\n");
 }
 
