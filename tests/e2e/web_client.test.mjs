@@ -306,7 +306,7 @@ describe('web client', { skip: !env.FW_BINARY && 'FW_BINARY is not set' }, () =>
     await box.waitFor();
     const text = await box.textContent();
     assert.match(text, /^Statement 2\/2 failed:\n/);
-    assert.match(text, /db error$/);
+    assert.match(text, /\ndb error: ERROR: relation "no_such_table" does not exist$/);
     assert.equal(await page.locator('.result-strip').count(), 0);
 
     await editor().fill("SELECT name, note FROM users ORDER BY id");
