@@ -11,10 +11,19 @@ std::string field(pg_result* res, int code) {
   return v ? v : "";
 }
 
+// libpq takes C strings: a NUL inside a text would cut the statement there and run
+// the rest unseen ("DELETE FROM t\0 WHERE ..." would empty t), so such texts are refused
+// before anything is sent.
+const std::string& whole_text(const std::string& text) {
+  if (text.find('\0') != std::string::npos)
+    throw Error(ErrorKind::Communication, "the text holds a NUL character, which cannot be sent");
+  return text;
+}
+
 std::vector<const char*> param_pointers(const Params& params) {
   std::vector<const char*> out;
   out.reserve(params.size());
-  for (const auto& p : params) out.push_back(p.c_str());
+  for (const auto& p : params) out.push_back(whole_text(p).c_str());
   return out;
 }
 
@@ -111,7 +120,7 @@ Result Connection::checked(pg_result* res) {
 
 Result Connection::query(const std::string& sql, const Params& params) {
   auto ptrs = param_pointers(params);
-  return checked(PQexecParams(conn_, sql.c_str(), static_cast<int>(ptrs.size()), nullptr,
+  return checked(PQexecParams(conn_, whole_text(sql).c_str(), static_cast<int>(ptrs.size()), nullptr,
                               ptrs.data(), nullptr, nullptr, 0));
 }
 
@@ -129,12 +138,16 @@ Result Connection::query_one(const std::string& sql, const Params& params) {
 }
 
 void Connection::prepare(const std::string& name, const std::string& sql, int param_count) {
-  checked(PQprepare(conn_, name.c_str(), sql.c_str(), param_count, nullptr));
+  checked(PQprepare(conn_, name.c_str(), whole_text(sql).c_str(), param_count, nullptr));
 }
 
 std::vector<Connection::BatchOutcome> Connection::run_batch(const std::vector<BatchItem>& items) {
   std::vector<BatchOutcome> outcomes(items.size());
   if (items.empty()) return outcomes;
+  for (const BatchItem& item : items) {
+    whole_text(item.sql);
+    for (const auto& p : item.params) whole_text(p);
+  }
   if (PQenterPipelineMode(conn_) != 1) fail(nullptr);
 
   for (std::size_t start = 0; start < items.size(); start += PIPELINE_WINDOW) {
