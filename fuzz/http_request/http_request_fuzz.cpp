@@ -2,8 +2,10 @@
 // its side, served by the real connection task over a socket pair with the web API's
 // route table. What comes back must be a sequence of well-formed replies with nothing
 // after them: exactly one per request that the server could read (a request head that
-// does not parse gets its 400/431 and ends the connection), in order, a HEAD reply
-// without a body, and no reply at all to a request cut short by the close.
+// does not parse or is longer than the limit gets its 400/431 and ends the connection), in
+// order, a HEAD reply without a body, and no reply at all to a request cut short by the close.
+// A faulty head that the close cuts short may go either way: whether the server meets the
+// fault before the close depends on how the bytes arrive, which the server cannot control.
 #include "platform/http/server.hpp"
 #include "platform/http/session.hpp"
 
@@ -38,6 +40,7 @@ constexpr std::size_t HEADER_LIMIT = 1024;
 struct Expected {
     std::string method;   // empty: the head did not parse
     bool head_error = false;
+    bool optional = false;  // the last one only: it may be missing
 };
 
 // Puts bytes of `input` into the parser until the head (or the whole message) is read,
@@ -63,8 +66,15 @@ std::vector<Expected> expected_replies(std::string_view input) {
         bhttp::request_parser<bhttp::string_body> p;
         p.header_limit(HEADER_LIMIT);
         p.body_limit(boost::none);
+        const std::string_view rest = input;
         if (!feed(p, input, ec, true)) return out;  // cut short: no reply
         if (ec) {
+            // The server reads the head in pieces; without its end it may wait for more
+            // instead of parsing as far as the fault.
+            out.push_back({"", true, rest.find("\r\n\r\n") == std::string_view::npos});
+            return out;
+        }
+        if (rest.size() - input.size() > HEADER_LIMIT) {
             out.push_back({"", true});
             return out;
         }
@@ -119,7 +129,8 @@ void check_replies(std::string_view output, const std::vector<Expected>& expecte
         if (status != 200 && status != 405 && !head) FUZZ_CHECK(!reply.body().empty());
         if (head) FUZZ_CHECK(reply.body().empty());
     }
-    FUZZ_CHECK(replies == expected.size());
+    const bool may_lack_last = !expected.empty() && expected.back().optional;
+    FUZZ_CHECK(replies == expected.size() || (may_lack_last && replies + 1 == expected.size()));
 }
 
 std::shared_ptr<const http::SessionContext> context() {

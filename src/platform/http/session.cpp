@@ -109,6 +109,9 @@ asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<const
         stream.expires_after(options.idle_timeout);
         auto [ec, n] = co_await bhttp::async_read_header(stream, buffer, parser, tuple_awaitable);
         if (ec == bhttp::error::end_of_stream) break;
+        // The parser holds its limit against the part of the head it has not parsed yet, so
+        // a head that arrives in pieces can be longer; `n` is the whole head.
+        if (!ec && n > options.header_limit) ec = bhttp::error::header_limit;
         if (ec) {
             if (!is_parse_error(ec) || ec == bhttp::error::partial_message) co_return;
             unsigned status = ec == bhttp::error::header_limit ? 431 : 400;

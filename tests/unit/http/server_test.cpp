@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -133,6 +134,56 @@ TEST(Server, DefaultLimitIsTenMebibytes) {
     EXPECT_EQ(at_limit.exchange(post_json("/echo", body_of(LIMIT))).body(), std::to_string(LIMIT - 10));
     Client over(server.port());
     EXPECT_EQ(over.exchange(post_json("/echo", body_of(LIMIT + 1))).result_int(), 413);
+}
+
+// A GET head of exactly `size` bytes made of header lines of about 100 bytes.
+std::string head_of(std::size_t size) {
+    std::string head = "GET /hello HTTP/1.1\r\nHost: t\r\n";
+    for (int i = 0; head.size() + 4 < size; ++i) {
+        std::string line = "X-Pad-" + std::to_string(i) + ": ";
+        const std::size_t room = size - head.size() - 2;  // leave the closing line break
+        const std::size_t value = std::min<std::size_t>(100, room - line.size() - 2);
+        head += line + std::string(value, 'a') + "\r\n";
+    }
+    head += "\r\n";
+    return head;
+}
+
+// The limit holds for the whole head however it arrives; the parser alone would
+// measure only what it has not parsed yet, so a head sent in pieces could pass it.
+TEST(Server, HoldsTheHeaderLimitAgainstTheWholeHead) {
+    http::ServerOptions options;
+    options.header_limit = 1024;
+    LiveServer server(basic_router(), options);
+    struct Case {
+        std::size_t size;
+        bool in_pieces;
+        unsigned status;
+    } cases[] = {
+        {1000, false, 200}, {1024, false, 200}, {1025, false, 431},
+        {1024, true, 200},  {1025, true, 431},  {1300, true, 431},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + (c.in_pieces ? " in pieces" : " at once"));
+        const std::string head = head_of(c.size);
+        ASSERT_EQ(head.size(), c.size);
+        Client client(server.port());
+        if (c.in_pieces) {
+            // The server parses the first piece before the rest arrives.
+            client.send(head.substr(0, 600));
+            std::this_thread::sleep_for(100ms);
+            client.send(head.substr(600));
+        } else {
+            client.send(head);
+        }
+        auto r = client.read();
+        EXPECT_EQ(r.result_int(), c.status);
+        if (c.status == 431) {
+            EXPECT_TRUE(r.body().starts_with("Bad request: "));
+            EXPECT_FALSE(r.keep_alive());
+            if (!r.keep_alive()) EXPECT_TRUE(client.closed_by_server());
+        }
+    }
 }
 
 TEST(Server, SendsContinueWhenAsked) {
