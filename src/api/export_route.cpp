@@ -1,5 +1,7 @@
 #include "api/export_route.hpp"
 
+#include <memory>
+
 #include "api/export_writers.hpp"
 #include "platform/http/query.hpp"
 
@@ -17,6 +19,20 @@ constexpr Format FORMATS[] = {
     {"json", "application/json"},
     {"sql", "text/plain; charset=utf-8"},
 };
+
+// The rows of a read whose format turned out unsupported: the table is still read so
+// that a failing read answers 500 before the format is looked at.
+class DiscardRows final : public RowSink {
+ public:
+  void columns(const std::vector<std::string>&) override {}
+  void row(std::vector<CellValue>&) override {}
+};
+
+std::unique_ptr<ExportWriter> writer_for(std::string_view format, const Table& table) {
+  if (format == "csv") return std::make_unique<CsvWriter>();
+  if (format == "json") return std::make_unique<JsonWriter>();
+  return std::make_unique<SqlWriter>(table.schema, table.name);
+}
 
 }  // namespace
 
@@ -40,16 +56,18 @@ asio::awaitable<http::Response> export_table(WebState state, const http::Request
   http::Response reply;
   try {
     reply = co_await run_blocking(state.blocking, [&, a = &*app]() -> http::Response {
-      QueryResult rows = page ? a->fetch_page(*table, offset, limit) : a->fetch_all(*table);
       const Format* chosen = nullptr;
       for (const Format& f : FORMATS)
         if (f.name == format) chosen = &f;
+      // The file is written as the rows arrive; a read failing part-way throws, and the
+      // half-built file goes with the writer.
+      const std::unique_ptr<ExportWriter> writer = chosen ? writer_for(chosen->name, *table) : nullptr;
+      DiscardRows discard;
+      a->read_rows(*table, page ? std::optional(RowRange{offset, limit}) : std::nullopt,
+                   writer ? static_cast<RowSink&>(*writer) : discard);
       if (chosen == nullptr) return http::text("Unsupported format. Use csv, json, or sql.", 400);
 
-      std::string body = chosen->name == "csv"    ? write_csv(std::move(rows))
-                         : chosen->name == "json" ? write_json(std::move(rows))
-                                                  : write_sql(table->schema, table->name, std::move(rows));
-      http::Response r = http::bytes(std::move(body), std::string(chosen->content_type));
+      http::Response r = http::bytes(writer->finish(), std::string(chosen->content_type));
       r.set_header("content-disposition", http::attachment(schema + "_" + name + "." + std::string(chosen->name)));
       return r;
     });

@@ -165,6 +165,28 @@ std::string csv_field(const CellValue& cell) {
   return out;
 }
 
+void CsvWriter::columns(const std::vector<std::string>& names) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out_ += ',';
+    append_csv_text(out_, names[i]);
+  }
+  out_ += '\n';
+  header_written_ = true;
+}
+
+void CsvWriter::row(std::vector<CellValue>& cells) {
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) out_ += ',';
+    append_csv_field(out_, cells[i]);
+  }
+  out_ += '\n';
+}
+
+std::string CsvWriter::finish() {
+  if (!header_written_) columns({});  // no rows: the header line of no columns
+  return std::move(out_);
+}
+
 std::string write_csv(QueryResult result) {
   // Enough for the whole file unless many fields hold double quotes: a large export is
   // then allocated once.
@@ -174,22 +196,14 @@ std::string write_csv(QueryResult result) {
     size += 1;
     for (const CellValue& cell : row) size += cell.raw().size() + 3;
   }
-  std::string out;
-  out.reserve(size);
-  for (std::size_t i = 0; i < result.columns.size(); ++i) {
-    if (i > 0) out += ',';
-    append_csv_text(out, result.columns[i]);
-  }
-  out += '\n';
+  CsvWriter writer;
+  writer.reserve(size);
+  writer.columns(result.columns);
   for (auto& row : result.rows) {
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      if (i > 0) out += ',';
-      append_csv_field(out, row[i]);
-    }
-    out += '\n';
+    writer.row(row);
     release(row);
   }
-  return out;
+  return writer.finish();
 }
 
 std::string row_to_json_object(const std::vector<std::string>& columns, const std::vector<CellValue>& row) {
@@ -198,20 +212,30 @@ std::string row_to_json_object(const std::vector<std::string>& columns, const st
   return out;
 }
 
+void JsonWriter::columns(const std::vector<std::string>& names) {
+  columns_ = names;
+  order_ = member_order(columns_);
+}
+
+void JsonWriter::row(std::vector<CellValue>& cells) {
+  out_ += any_row_ ? ",\n  " : "[\n  ";
+  any_row_ = true;
+  append_object(out_, columns_, cells, order_, true);
+}
+
+std::string JsonWriter::finish() {
+  out_ += any_row_ ? "\n]" : "[]";
+  return std::move(out_);
+}
+
 std::string write_json(QueryResult result) {
-  if (result.rows.empty()) return "[]";
-  const auto order = member_order(result.columns);
-  std::string out = "[\n";
-  bool first = true;
+  JsonWriter writer;
+  writer.columns(result.columns);
   for (auto& row : result.rows) {
-    if (!first) out += ",\n";
-    first = false;
-    out += "  ";
-    append_object(out, result.columns, row, order, true);
+    writer.row(row);
     release(row);
   }
-  out += "\n]";
-  return out;
+  return writer.finish();
 }
 
 std::string sql_literal(const CellValue& cell) {
@@ -238,25 +262,38 @@ std::vector<std::string> quote_identifiers(const std::vector<std::string>& colum
   return out;
 }
 
-std::string write_sql(const std::string& schema, const std::string& name, QueryResult result) {
-  std::string prefix = "INSERT INTO " + quoted_table_name(schema, name) + " (";
-  const auto quoted = quote_identifiers(result.columns);
+SqlWriter::SqlWriter(const std::string& schema, const std::string& name)
+    : table_(quoted_table_name(schema, name)) {}
+
+void SqlWriter::columns(const std::vector<std::string>& names) {
+  prefix_ = "INSERT INTO " + table_ + " (";
+  const auto quoted = quote_identifiers(names);
   for (std::size_t i = 0; i < quoted.size(); ++i) {
-    if (i > 0) prefix += ", ";
-    prefix += quoted[i];
+    if (i > 0) prefix_ += ", ";
+    prefix_ += quoted[i];
   }
-  prefix += ") VALUES (";
-  std::string out;
+  prefix_ += ") VALUES (";
+}
+
+void SqlWriter::row(std::vector<CellValue>& cells) {
+  out_ += prefix_;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) out_ += ", ";
+    out_ += sql_literal(cells[i]);
+  }
+  out_ += ");\n";
+}
+
+std::string SqlWriter::finish() { return std::move(out_); }
+
+std::string write_sql(const std::string& schema, const std::string& name, QueryResult result) {
+  SqlWriter writer(schema, name);
+  writer.columns(result.columns);
   for (auto& row : result.rows) {
-    out += prefix;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      if (i > 0) out += ", ";
-      out += sql_literal(row[i]);
-    }
-    out += ");\n";
+    writer.row(row);
     release(row);
   }
-  return out;
+  return writer.finish();
 }
 
 }  // namespace fw::api

@@ -9,6 +9,7 @@
 #include "app/app_error.hpp"
 #include "app/catalog.hpp"
 #include "app/cell_value.hpp"
+#include "app/table_stream.hpp"
 
 namespace pg {
 class Connection;
@@ -30,6 +31,10 @@ class App {
   const Table* find_table(const std::string& schema, const std::string& name) const;
   QueryResult fetch_page(const Table& table, std::uint64_t offset, std::uint64_t limit) const;
   QueryResult fetch_all(const Table& table) const;
+  // The rows of the whole table, or of one page, handed to `sink` as they arrive, on a
+  // fresh connection. Fails like fetch_page and fetch_all, also after some rows went to
+  // the sink; an exception of the sink goes on unchanged.
+  void read_rows(const Table& table, std::optional<RowRange> page, RowSink& sink) const;
 
   // Runs the statements of `sql` one by one on one fresh connection.
   std::vector<QueryResult> execute_query(const std::string& sql) const;

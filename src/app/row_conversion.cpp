@@ -17,9 +17,9 @@ const char* const EXACT_TEXT_FORMS_STATEMENT =
 
 void use_exact_text_forms(pg::Connection& client) { client.query(EXACT_TEXT_FORMS_STATEMENT); }
 
-namespace {
+enum class ColumnKind : unsigned char { ServerText, Float4, Float8, Bool, Bytea };
 
-enum class ColumnKind { ServerText, Float4, Float8, Bool, Bytea };
+namespace {
 
 ColumnKind column_kind(pg::Oid type) {
   switch (type) {
@@ -122,13 +122,19 @@ CellValue convert(ColumnKind kind, const pg::Result& result, int row, int column
   return CellValue::text(std::string(text));
 }
 
-std::vector<CellValue> convert_row(const std::vector<ColumnKind>& kinds, const pg::Result& result,
-                                   int row) {
-  std::vector<CellValue> cells;
+void convert_row_into(const std::vector<ColumnKind>& kinds, const pg::Result& result, int row,
+                      std::vector<CellValue>& cells) {
+  cells.clear();
   cells.reserve(kinds.size());
   for (std::size_t c = 0; c < kinds.size(); ++c) {
     cells.push_back(convert(kinds[c], result, row, static_cast<int>(c)));
   }
+}
+
+std::vector<CellValue> convert_row(const std::vector<ColumnKind>& kinds, const pg::Result& result,
+                                   int row) {
+  std::vector<CellValue> cells;
+  convert_row_into(kinds, result, row, cells);
   return cells;
 }
 
@@ -139,6 +145,12 @@ std::string float_text(double value) { return shortest_positional(value); }
 
 std::vector<CellValue> row_to_cells(const pg::Result& result, int row) {
   return convert_row(column_kinds(result), result, row);
+}
+
+RowConverter::RowConverter(const pg::Result& description) : kinds_(column_kinds(description)) {}
+
+void RowConverter::convert(const pg::Result& result, int row, std::vector<CellValue>& cells) const {
+  convert_row_into(kinds_, result, row, cells);
 }
 
 std::vector<std::string> result_column_names(const pg::Result& result) {

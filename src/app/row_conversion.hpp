@@ -24,6 +24,21 @@ void use_exact_text_forms(pg::Connection& client);
 // the server sent for it.
 std::vector<CellValue> row_to_cells(const pg::Result& result, int row);
 
+// How the cells of one column are read; fixed by the column's type.
+enum class ColumnKind : unsigned char;
+
+// `row_to_cells` for many results of one row description (the rows of one statement read
+// as they arrive): the column types are looked up once, from the first.
+class RowConverter {
+ public:
+  explicit RowConverter(const pg::Result& description);
+  // Replaces `cells` with the cells of `row`, reusing its storage.
+  void convert(const pg::Result& result, int row, std::vector<CellValue>& cells) const;
+
+ private:
+  std::vector<ColumnKind> kinds_;
+};
+
 // The result's column names in column order; duplicates stay.
 std::vector<std::string> result_column_names(const pg::Result& result);
 

@@ -137,6 +137,46 @@ Result Connection::query_one(const std::string& sql, const Params& params) {
   return r;
 }
 
+void Connection::discard_replies() {
+  if (PGcancel* cancel = PQgetCancel(conn_)) {
+    char message[256];
+    PQcancel(cancel, message, sizeof message);  // best effort: the replies are drained anyway
+    PQfreeCancel(cancel);
+  }
+  while (pg_result* r = PQgetResult(conn_)) PQclear(r);
+}
+
+void Connection::query_rows(const std::string& sql, const std::function<void(const Result&)>& on_row) {
+  if (PQsendQueryParams(conn_, whole_text(sql).c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 1) fail(nullptr);
+  if (PQsetSingleRowMode(conn_) != 1) {
+    discard_replies();
+    throw Error(ErrorKind::Communication, "row-by-row reading is not available");
+  }
+  // As for a whole result, the last reply is the outcome, and a broken connection ends
+  // the reading: the same failure (and text) as `query` gives.
+  pg_result* last = nullptr;
+  while (pg_result* res = PQgetResult(conn_)) {
+    if (PQresultStatus(res) == PGRES_SINGLE_TUPLE) {
+      const Result row(res);
+      try {
+        on_row(row);
+      } catch (...) {
+        if (last != nullptr) PQclear(last);
+        discard_replies();
+        throw;
+      }
+      continue;
+    }
+    if (last != nullptr) PQclear(last);
+    last = res;
+    const auto status = PQresultStatus(res);
+    if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH ||
+        PQstatus(conn_) == CONNECTION_BAD)
+      break;
+  }
+  checked(last);
+}
+
 void Connection::prepare(const std::string& name, const std::string& sql, int param_count) {
   checked(PQprepare(conn_, name.c_str(), whole_text(sql).c_str(), param_count, nullptr));
 }

@@ -33,6 +33,11 @@ class Connection {
   std::uint64_t execute(const std::string& sql, const Params& params = {});
   // Runs a statement that must return exactly one row.
   Result query_one(const std::string& sql, const Params& params = {});
+  // Runs one statement and hands its rows to `on_row` one at a time as they arrive, each
+  // as a one-row Result carrying the column descriptions, so the rows are never held
+  // together. Fails like `query`, also after some rows were handed over. When `on_row`
+  // throws, the statement is cancelled, its replies discarded and the exception goes on.
+  void query_rows(const std::string& sql, const std::function<void(const Result&)>& on_row);
 
   // Prepares a named statement for `query_prepared` and pipelined batches.
   void prepare(const std::string& name, const std::string& sql, int param_count);
@@ -58,6 +63,7 @@ class Connection {
  private:
   explicit Connection(pg_conn* conn) : conn_(conn) {}
   Result checked(pg_result* res);
+  void discard_replies();
   [[noreturn]] void fail(pg_result* res);
   void note_broken(const Error& error);
 
