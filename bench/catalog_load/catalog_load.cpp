@@ -11,6 +11,7 @@
 #include "app/client.hpp"
 #include "delay_proxy.hpp"
 #include "platform/pg/connection.hpp"
+#include "test_server.hpp"
 
 #include <libpq-fe.h>
 
@@ -19,15 +20,6 @@ namespace {
 constexpr int TABLES = 1000;
 constexpr int VIEWS = 50;
 constexpr const char* DATABASE = "fw_bench_catalog";
-
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  if (v == nullptr) {
-    std::fprintf(stderr, "%s is not set: run this through scripts/bench\n", name);
-    std::exit(2);
-  }
-  return v;
-}
 
 double seconds(const std::function<void()>& f) {
   const auto start = std::chrono::steady_clock::now();
@@ -54,10 +46,7 @@ void pipelined_load(const fw::ConnectionConfig& cfg) {
 }  // namespace
 
 int main() {
-  fw::ConnectionConfig admin{env("FW_TEST_PGHOST"),
-                             static_cast<std::uint16_t>(std::stoi(env("FW_TEST_PGPORT"))),
-                             env("FW_TEST_PGDATABASE"), env("FW_TEST_PGUSER"),
-                             env("FW_TEST_PGPASSWORD")};
+  const fw::ConnectionConfig admin = bench::test_server_config();
   {
     auto conn = fw::open_connection(admin);
     conn.execute(std::string("DROP DATABASE IF EXISTS ") + DATABASE + " WITH (FORCE)");

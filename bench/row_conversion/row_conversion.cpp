@@ -12,20 +12,12 @@
 #include "app/client.hpp"
 #include "app/row_conversion.hpp"
 #include "platform/pg/connection.hpp"
+#include "test_server.hpp"
 
 namespace {
 
 constexpr const char* DATABASE = "fw_bench_rows";
 constexpr int TABLE_ROWS = 100000;
-
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  if (v == nullptr) {
-    std::fprintf(stderr, "%s is not set: run this through scripts/bench\n", name);
-    std::exit(2);
-  }
-  return v;
-}
 
 template <class F>
 double seconds(F&& f) {
@@ -54,10 +46,7 @@ void report(const char* what, int rows, double fetch, double convert) {
 }  // namespace
 
 int main() {
-  fw::ConnectionConfig admin{env("FW_TEST_PGHOST"),
-                             static_cast<std::uint16_t>(std::stoi(env("FW_TEST_PGPORT"))),
-                             env("FW_TEST_PGDATABASE"), env("FW_TEST_PGUSER"),
-                             env("FW_TEST_PGPASSWORD")};
+  const fw::ConnectionConfig admin = bench::test_server_config();
   {
     auto conn = fw::open_connection(admin);
     conn.execute(std::string("DROP DATABASE IF EXISTS ") + DATABASE + " WITH (FORCE)");

@@ -13,7 +13,7 @@
 #include "fixture.hpp"
 #include "platform/runtime/runtime.hpp"
 #include "run_process.hpp"
-#include "tcp_forwarder.hpp"
+#include "tcp_proxy.hpp"
 
 namespace fw::test {
 
@@ -24,7 +24,7 @@ using std::chrono::milliseconds;
 
 constexpr const char* START_DB = "fw_api_start";
 
-ConnectionConfig through(const TcpForwarder& forwarder) {
+ConnectionConfig through(const TcpProxy& forwarder) {
   ConnectionConfig cfg = test_config(START_DB);
   cfg.host = "127.0.0.1";
   cfg.port = forwarder.port();
@@ -52,7 +52,7 @@ class WebServerStart : public testing::Test {
 }  // namespace
 
 TEST_F(WebServerStart, DatabaseDownAtStartThenUpWithoutRestart) {
-  TcpForwarder forwarder(test_db()->port, TcpForwarder::Mode::close);
+  TcpProxy forwarder(test_db()->port, TcpProxy::Mode::close);
   ApiServer server(through(forwarder), true);
   const std::uint16_t port = server.port();
   EXPECT_TRUE(server.err.starts_with("Warning: connection failed: ")) << server.err;
@@ -91,7 +91,7 @@ TEST_F(WebServerStart, DatabaseDownAtStartThenUpWithoutRestart) {
   EXPECT_EQ(http_get(port, "/api/table/public/t/data?limit=x").status, 400u);
   EXPECT_EQ(http_get(port, "/").status, 200u);
 
-  forwarder.set_mode(TcpForwarder::Mode::forward);
+  forwarder.set_mode(TcpProxy::Mode::forward);
   reply = http_get(port, "/api/tables");
   EXPECT_EQ(reply.status, 200u);
   EXPECT_EQ(reply.body, R"({"tables":[{"columns":["a"],"name":"t","row_count":1,"schema":"public","sql":""}],"views":[]})");
@@ -104,7 +104,7 @@ TEST_F(WebServerStart, DatabaseDownAtStartThenUpWithoutRestart) {
 
 TEST_F(WebServerStart, ConnectAttemptsRunOneAfterAnotherWhileStaticFilesAreServed) {
   constexpr int STALL_MS = 400;
-  TcpForwarder forwarder(test_db()->port, TcpForwarder::Mode::stall, STALL_MS);
+  TcpProxy forwarder(test_db()->port, TcpProxy::Mode::stall, STALL_MS);
   ApiServer server(through(forwarder), true);
   const std::uint16_t port = server.port();
 

@@ -7,7 +7,7 @@
 
 #include "app/app.hpp"
 #include "app/statement_runs.hpp"
-#include "cut_proxy.hpp"
+#include "tcp_proxy.hpp"
 #include "test_db.hpp"
 
 namespace {
@@ -186,7 +186,8 @@ TEST_F(StatementRunsTest, FloatsStayExactAfterTheRunChangesSettings) {
 
 TEST_F(StatementRunsTest, LostConnectionIsAFailedStatement) {
   // Dropped on the way, without a word from the server.
-  fw::test::CutProxy proxy(fw::test::test_db()->port, "cut_here");
+  fw::test::TcpProxy proxy(fw::test::test_db()->port);
+  proxy.cut_on("cut_here");
   app_.config->host = "127.0.0.1";
   app_.config->port = proxy.port();
   const std::string text = failure_of("SELECT 1; SELECT 'cut_here'; SELECT 3");
