@@ -47,13 +47,7 @@ void report(const char* what, int rows, double fetch, double convert) {
 
 int main() {
   const fw::ConnectionConfig admin = bench::test_server_config();
-  {
-    auto conn = fw::open_connection(admin);
-    conn.execute(std::string("DROP DATABASE IF EXISTS ") + DATABASE + " WITH (FORCE)");
-    conn.execute(std::string("CREATE DATABASE ") + DATABASE);
-  }
-  fw::ConnectionConfig cfg = admin;
-  cfg.database = DATABASE;
+  const fw::ConnectionConfig cfg = bench::fresh_database(admin, DATABASE);
   auto conn = fw::open_connection(cfg);
   conn.execute(
       "CREATE TABLE mixed (id int4, big int8, label text, ratio float4, amount float8, "

@@ -1,5 +1,7 @@
 #include "test_server.hpp"
 
+#include "app/client.hpp"
+
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,15 @@ std::uint16_t port_from(const std::string& text) {
 fw::ConnectionConfig test_server_config() {
   return {env("FW_TEST_PGHOST"), port_from(env("FW_TEST_PGPORT")), env("FW_TEST_PGDATABASE"),
           env("FW_TEST_PGUSER"), env("FW_TEST_PGPASSWORD")};
+}
+
+fw::ConnectionConfig fresh_database(const fw::ConnectionConfig& admin, const std::string& database) {
+  auto conn = fw::open_connection(admin);
+  conn.execute("DROP DATABASE IF EXISTS \"" + database + "\" WITH (FORCE)");
+  conn.execute("CREATE DATABASE \"" + database + "\"");
+  fw::ConnectionConfig cfg = admin;
+  cfg.database = database;
+  return cfg;
 }
 
 }  // namespace bench

@@ -5,6 +5,7 @@
 #include "platform/http/request.hpp"
 
 #include "common/fuzz_check.hpp"
+#include "common/percent_decode.hpp"
 
 #include <charconv>
 #include <cstdint>
@@ -14,25 +15,6 @@
 #include <vector>
 
 namespace {
-
-int hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    c = static_cast<char>(c | 0x20);
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-std::string form_decode(std::string_view s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && s.size() - i >= 3 && hex(s[i + 1]) >= 0 && hex(s[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(hex(s[i + 1]) * 16 + hex(s[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(s[i] == '+' ? ' ' : s[i]);
-        }
-    }
-    return out;
-}
 
 std::string number_error(std::string_view v, std::uint64_t& out) {
     if (v.empty()) return "cannot parse integer from empty string";
@@ -56,8 +38,8 @@ http::QueryReading model(std::string_view q, const std::vector<std::string_view>
         begin = end + 1;
         if (pair.empty()) continue;
         const std::size_t eq = pair.find('=');
-        const std::string key = form_decode(pair.substr(0, eq));
-        const std::string value = eq == std::string_view::npos ? "" : form_decode(pair.substr(eq + 1));
+        const std::string key = fuzz::percent_decode(pair.substr(0, eq), true);
+        const std::string value = eq == std::string_view::npos ? "" : fuzz::percent_decode(pair.substr(eq + 1), true);
         for (std::size_t i = 0; i < names.size(); ++i) {
             if (key != names[i]) continue;
             if (seen[i]) {

@@ -8,6 +8,7 @@
 
 #include "common/fuzz_check.hpp"
 #include "common/routes.hpp"
+#include "common/percent_decode.hpp"
 
 
 #include <cstdint>
@@ -16,25 +17,6 @@
 #include <vector>
 
 namespace {
-
-int hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    c = static_cast<char>(c | 0x20);
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-std::string decode(std::string_view s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && s.size() - i >= 3 && hex(s[i + 1]) >= 0 && hex(s[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(hex(s[i + 1]) * 16 + hex(s[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(s[i]);
-        }
-    }
-    return out;
-}
 
 std::vector<std::string_view> segments(std::string_view path) {
     std::vector<std::string_view> out;
@@ -91,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     bool decodes = true;
-    for (auto i : param_at) decodes = decodes && fuzz::is_valid_utf8(decode(parts[i]));
+    for (auto i : param_at) decodes = decodes && fuzz::is_valid_utf8(fuzz::percent_decode(parts[i], false));
     if (!decodes) {
         // A wrong method is told before the parameters are decoded.
         FUZZ_CHECK(response.status == 405 || response.status == 400);
@@ -115,9 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(route == shape);
     FUZZ_CHECK(response.status == 200);
     if (shape == "schema") {
-        const std::string want = "schema\nschema=" + decode(parts[2]) + "\nname=" + decode(parts[3]);
+        const std::string want = "schema\nschema=" + fuzz::percent_decode(parts[2], false) + "\nname=" + fuzz::percent_decode(parts[3], false);
         FUZZ_CHECK(response.body == want);
     }
-    if (shape == "export") FUZZ_CHECK(response.body == decode(parts[3]));
+    if (shape == "export") FUZZ_CHECK(response.body == fuzz::percent_decode(parts[3], false));
     return 0;
 }

@@ -36,7 +36,9 @@ std::string binary_path() { return FW_BINARY_PATH; }
 
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace fw::test {
 
@@ -74,6 +76,32 @@ void admin_sql(const std::string& sql, const std::string& database) {
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
     throw std::runtime_error("admin sql: " + msg);
   }
+}
+
+bool terminate_sleeping_backend(const std::string& database, int timeout_seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+  const std::string sql =
+      "SELECT count(*) FILTER (WHERE pg_terminate_backend(pid)) FROM pg_stat_activity "
+      "WHERE datname = current_database() AND wait_event = 'PgSleep' AND pid <> pg_backend_pid()";
+  while (std::chrono::steady_clock::now() < deadline) {
+    const TestDb* db = test_db();
+    const std::string port = std::to_string(db->port);
+    const char* keys[] = {"host", "port", "dbname", "user", "password", nullptr};
+    const char* values[] = {db->host.c_str(), port.c_str(), database.c_str(), db->user.c_str(),
+                            db->password.c_str(), nullptr};
+    PGconn* conn = PQconnectdbParams(keys, values, 0);
+    bool ended = false;
+    while (PQstatus(conn) == CONNECTION_OK && std::chrono::steady_clock::now() < deadline) {
+      PGresult* res = PQexec(conn, sql.c_str());
+      ended = PQresultStatus(res) == PGRES_TUPLES_OK && std::string(PQgetvalue(res, 0, 0)) != "0";
+      PQclear(res);
+      if (ended) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    PQfinish(conn);
+    if (ended) return true;
+  }
+  return false;
 }
 
 ScratchDatabase::ScratchDatabase(std::string name, const std::string& setup_sql)

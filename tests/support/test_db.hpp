@@ -42,6 +42,10 @@ namespace fw::test {
 // with the server's message on failure. `database` empty means the main test database.
 void admin_sql(const std::string& sql, const std::string& database = "");
 
+// Ends, from another connection, a backend of `database` that waits in pg_sleep;
+// false when none was found before the time-out.
+bool terminate_sleeping_backend(const std::string& database, int timeout_seconds = 20);
+
 // A database of its own for one test binary or test, created fresh (dropped first if
 // left over) from `setup_sql` and dropped again at the end. Lets tests that compare whole
 // catalogs run in parallel with others.

@@ -29,24 +29,6 @@ constexpr const char* SETUP = R"sql(
                ELSE pg_sleep(30) IS NOT NULL END;
 )sql";
 
-// Ends, from another connection, the backend of the database that sleeps in pg_sleep.
-bool terminate_sleeper() {
-  const TestDb* db = test_db();
-  pg::Connection admin = pg::Connection::open({{"host", db->host},
-                                               {"port", std::to_string(db->port)},
-                                               {"dbname", STREAM_DB},
-                                               {"user", db->user},
-                                               {"password", db->password}});
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    const pg::Result r = admin.query(
-        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database()"
-        " AND wait_event = 'PgSleep' AND pid <> pg_backend_pid()");
-    if (r.row_count() > 0 && r.text(0, 0) == "t") return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return false;
-}
 
 TEST(ExportStream, ReadEndedPartWayAnswersTheErrorAndNoFile) {
   FW_REQUIRE_DB();
@@ -59,7 +41,7 @@ TEST(ExportStream, ReadEndedPartWayAnswersTheErrorAndNoFile) {
 
   admin_sql("INSERT INTO slow_switch VALUES (true)", STREAM_DB);
   for (const char* format : {"csv", "json", "sql", "xml"}) {
-    auto ender = std::async(std::launch::async, terminate_sleeper);
+    auto ender = std::async(std::launch::async, [] { return fw::test::terminate_sleeping_backend(STREAM_DB); });
     const HttpReply reply = http_get(server.port(), std::string("/api/table/public/slow_rows/export/") + format);
     ASSERT_TRUE(ender.get()) << format;
     EXPECT_EQ(reply.status, 500u) << format;

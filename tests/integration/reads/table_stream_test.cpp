@@ -86,20 +86,6 @@ pg::Connection admin_connection() {
                                {"password", db->password}});
 }
 
-// Ends, from another connection, the backend of this database that sleeps in pg_sleep;
-// false when none did within the time.
-bool terminate_sleeper() {
-  pg::Connection admin = admin_connection();
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    const pg::Result r = admin.query(
-        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database()"
-        " AND wait_event = 'PgSleep' AND pid <> pg_backend_pid()");
-    if (r.row_count() > 0 && r.text(0, 0) == "t") return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return false;
-}
 
 class TableStreamTest : public ::testing::Test {
  protected:
@@ -187,7 +173,7 @@ TEST_F(TableStreamTest, FailuresBeforeAnyRowAreTheWholeReadsOnes) {
 }
 
 TEST_F(TableStreamTest, ConnectionEndedPartWayFailsLikeTheWholeRead) {
-  auto ender = std::async(std::launch::async, terminate_sleeper);
+  auto ender = std::async(std::launch::async, [] { return fw::test::terminate_sleeping_backend(STREAM_DB); });
   Collect sink;
   std::string streamed;
   try {
@@ -203,7 +189,7 @@ TEST_F(TableStreamTest, ConnectionEndedPartWayFailsLikeTheWholeRead) {
   EXPECT_TRUE(streamed.starts_with("connection closed: ")) << streamed;
 
   // The whole read meeting the same failure reports the same text.
-  ender = std::async(std::launch::async, terminate_sleeper);
+  ender = std::async(std::launch::async, [] { return fw::test::terminate_sleeping_backend(STREAM_DB); });
   std::string whole;
   try {
     app_->fetch_all(slow_rows());
