@@ -1,0 +1,99 @@
+#include "platform/utf8/utf8.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using utf8::Form;
+
+struct ReadCase {
+  std::string bytes;
+  Form form;
+  char32_t code_point;
+  std::size_t size;
+};
+
+TEST(Utf8Read, ClassifiesEachKindOfSequence) {
+  const std::vector<ReadCase> cases = {
+      {"A", Form::whole, U'A', 1},
+      {std::string(1, '\0'), Form::whole, 0, 1},
+      {"\xC3\xA9", Form::whole, 0xE9, 2},
+      {"\xE2\x82\xAC", Form::whole, 0x20AC, 3},
+      {"\xF0\x9F\x98\x80", Form::whole, 0x1F600, 4},
+      {"\xF4\x8F\xBF\xBF", Form::whole, 0x10FFFF, 4},
+      {"\xEF\xBF\xBD", Form::whole, 0xFFFD, 3},
+      // overlong forms
+      {"\xC0\xAF", Form::bad, 0xFFFD, 1},
+      {"\xC1\xBF", Form::bad, 0xFFFD, 1},
+      {"\xE0\x80\xAF", Form::bad, 0xFFFD, 1},
+      {"\xF0\x8F\xBF\xBF", Form::bad, 0xFFFD, 1},
+      // surrogates and values past U+10FFFF
+      {"\xED\xA0\x80", Form::bad, 0xFFFD, 1},
+      {"\xED\xBF\xBF", Form::bad, 0xFFFD, 1},
+      {"\xF4\x90\x80\x80", Form::bad, 0xFFFD, 1},
+      {"\xF5\x80\x80\x80", Form::bad, 0xFFFD, 1},
+      {"\xFF", Form::bad, 0xFFFD, 1},
+      // a stray continuation byte, a lead followed by a non-continuation
+      {"\x80", Form::bad, 0xFFFD, 1},
+      {"\xC3" "A", Form::bad, 0xFFFD, 1},
+      {"\xE2\x82" "A", Form::bad, 0xFFFD, 1},
+      // cut short by the end of the text: how many bytes were there
+      {"\xC3", Form::cut_off, 0xFFFD, 1},
+      {"\xE2\x82", Form::cut_off, 0xFFFD, 2},
+      {"\xF0\x9F\x98", Form::cut_off, 0xFFFD, 3},
+      // a start that is already wrong is bad, not cut off
+      {"\xE0\x80", Form::bad, 0xFFFD, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    const auto s = utf8::read(c.bytes, 0);
+    EXPECT_EQ(s.form, c.form);
+    EXPECT_EQ(s.code_point, c.code_point);
+    EXPECT_EQ(s.size, c.size);
+  }
+}
+
+TEST(Utf8Read, ReadsFromTheGivenPositionOnly) {
+  const std::string text = "a\xC3\xA9";
+  EXPECT_EQ(utf8::read(text, 1).code_point, 0xE9u);
+  EXPECT_EQ(utf8::read(text, 2).form, Form::bad);  // the continuation byte alone
+}
+
+TEST(Utf8Decode, ReplacesEachBadByteWithOneReplacementCharacter) {
+  EXPECT_EQ(utf8::decode_all_replacing("a\xE2\x82" "b\xF0\x9F\x98\x80\xC3"),
+            (std::vector<char32_t>{U'a', 0xFFFD, 0xFFFD, U'b', 0x1F600, 0xFFFD}));
+  EXPECT_TRUE(utf8::decode_all_replacing("").empty());
+}
+
+TEST(Utf8Valid, AcceptsOnlyWellFormedText) {
+  EXPECT_TRUE(utf8::is_valid(""));
+  EXPECT_TRUE(utf8::is_valid("plain \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"));
+  EXPECT_FALSE(utf8::is_valid("cut \xE2\x82"));
+  EXPECT_FALSE(utf8::is_valid("\xED\xA0\x80"));
+  EXPECT_FALSE(utf8::is_valid("\xC0\x80"));
+}
+
+TEST(Utf8Append, EncodesEveryLengthAndReplacesNonCharacters) {
+  const std::vector<std::pair<char32_t, std::string>> cases = {
+      {U'A', "A"},
+      {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+      {0xD800, "\xEF\xBF\xBD"},
+      {0x110000, "\xEF\xBF\xBD"},
+  };
+  for (const auto& [c, bytes] : cases) {
+    std::string out;
+    utf8::append(out, c);
+    EXPECT_EQ(out, bytes) << std::hex << static_cast<unsigned>(c);
+  }
+}
+
+}  // namespace
