@@ -27,7 +27,7 @@ void collect(const Line& line, const Style& base, Row& out) {
         for (std::size_t pos = 0; pos < s.size();) {
             const std::size_t start = pos;
             const char32_t c = next_code_point(s, pos);
-            if (is_control(c)) continue;
+            if (is_dropped(c)) continue;
             const int w = char_width(c);
             if (w == 0) {
                 // Zero-width characters join the previous grapheme of the same span.
