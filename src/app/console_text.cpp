@@ -25,6 +25,9 @@ std::string console_text(std::string_view text) {
     pos += ch.size;
     if (ch.code_point == U'\n') {
       out += '\n';
+    } else if (ch.code_point == U'\t') {
+      // The client library indents its continuation lines with one: a blank says the same.
+      out += ' ';
     } else if (is_bidi_control(ch.code_point)) {
       continue;
     } else if (is_console_control(ch.code_point) || ch.code_point == REPLACEMENT_CHARACTER) {

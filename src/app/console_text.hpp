@@ -16,7 +16,8 @@ constexpr bool is_bidi_control(char32_t c) noexcept {
 }
 
 // The text with every C0/C1 control character, DEL and bad UTF-8 byte replaced by U+FFFD
-// and the bidirectional controls dropped. Line feeds stay: they part the lines.
+// (a tab by a blank) and the bidirectional controls dropped. Line feeds stay: they part
+// the lines.
 std::string console_text(std::string_view text);
 
 // Writes console_text(text) to the stream and flushes it. Every write is counted, so a

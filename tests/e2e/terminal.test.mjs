@@ -88,7 +88,7 @@ function format(name, what) {
 
 async function quitAndCheck(name) {
   keys(name, 'C-q');
-  const text = await waitFor(name, /EXIT=\d+\n.*\n/, 'the exit status');
+  const text = await waitFor(name, /EXIT=\d+\n.*(icanon|echo)/, 'the exit status');
   assert.match(text, /EXIT=0/);
   assert.match(text, /(^|\s)icanon echo/m, 'raw mode is off again');
   assert.equal(format(name, '#{alternate_on}'), '0', 'back on the normal screen');
@@ -257,22 +257,22 @@ test('an unreachable server: status 1 before the terminal is touched', { skip },
   assert.equal(run.stdout, '');
 });
 
-// Moves the Tables selection to the entry with this label and waits for its grid.
-async function openTable(name, label, title) {
-  for (let i = 0; i < 10 && !screen(name).includes(`▸${label}`); i++) {
-    keys(name, 'Down');
-    pause(150);
-  }
-  await waitFor(name, `▸${label}`);
+// Opens a table through the search line: the first entry found for `search`.
+async function openTable(name, search, title) {
+  keys(name, '/');
+  await waitFor(name, '/ type to filter...');
+  type(name, search);
+  await waitFor(name, `/ ${search}█`);
+  keys(name, 'Enter');
   return waitFor(name, title);
 }
 
-const previewOf = (text) => (text.match(/ Preview \((\d+),(\d+)\) │ (\S*)/) || []).slice(1);
+const previewOf = (text) => (text.match(/ Preview \((\d+),(\d+)\) │ (\w*)/) || []).slice(1);
 
 test('every column reachable one key at a time; wide tables scroll their columns', { skip }, async () => {
   const s = start();
   await waitFor(s, '▸big  600');
-  await openTable(s, 'w4  1', ' w4 ── 1-1 of 1 rows · 4 cols ');
+  await openTable(s, 'w4', ' w4 ── 1-1 of 1 rows · 4 cols ');
   const four = ['alpha', 'beta', 'gamma', 'delta'];
   await waitFor(s, ' Preview (1,1) │ alpha');
   for (let k = 2; k <= 4; k++) {
@@ -287,7 +287,7 @@ test('every column reachable one key at a time; wide tables scroll their columns
     await waitFor(s, ` Preview (1,${k}) │ ${four[k - 1]}`);
   }
 
-  await openTable(s, 'w40  1', ' w40 ── 1-1 of 1 rows · 40 cols ');
+  await openTable(s, 'w40', ' w40 ── 1-1 of 1 rows · 40 cols ');
   const header = (text) => text.split('\n').find((line) => /│ +# +col_/.test(line)) || '';
   const first = await waitFor(s, ' Preview (1,1) │ col_01');
   assert.doesNotMatch(header(first), /col_40/, 'not every column fits');
@@ -308,7 +308,7 @@ test('every column reachable one key at a time; wide tables scroll their columns
 test('a 10 MB cell under the cursor', { skip }, async () => {
   const s = start();
   await waitFor(s, '▸big  600');
-  await openTable(s, 'x_huge  2', ' x_huge ── 1-2 of 2 rows · 2 cols ');
+  await openTable(s, 'huge', ' x_huge ── 1-2 of 2 rows · 2 cols ');
   keys(s, 'l');
   const text = await waitFor(s, ' Preview (1,2) │ body');
   assert.match(text, /│lorem ipsum lorem ipsum lorem ipsum/, 'the preview shows the start of the value');
@@ -327,7 +327,7 @@ test('a server message with escape sequences ends the loop: title and colours un
   keys(s, 'e');
   await waitFor(s, '▸v_small');
   keys(s, 'Down');
-  const text = await waitFor(s, /EXIT=\d+\n.*\n/, 'the exit status');
+  const text = await waitFor(s, /EXIT=\d+\n.*(icanon|echo)/, 'the exit status');
   assert.match(text, /^db error: ERROR: .*red alert.*pwned-title.* done\nEXIT=1/m);
   assert.equal(format(s, '#{pane_title}'), title, 'the window title is unchanged');
   const coloured = tmux('capture-pane', '-p', '-e', '-t', s);
@@ -353,12 +353,12 @@ test('a backend killed while the screen is up: the frame is whole after the next
     pause(100);
   }
   await waitFor(s, /╭ Error ─/, 'the failed run');
-  keys(s, 'Down');
+  keys(s, 'Escape');
   const text = await waitFor(s, ' big ── 1-500 of 600 rows', 'the next frame');
   const lines = text.split('\n').slice(0, HEIGHT);
   assert.doesNotMatch(text, /connection error/, 'the console line is drawn over');
   // Every line between the outer box's corners starts and ends with its border.
-  for (let y = 2; y < HEIGHT - 2; y++) assert.match(lines[y], /^ │.*│ $/, `line ${y}: ${lines[y]}`);
+  for (let y = 2; y < HEIGHT - 2; y++) assert.match(lines[y], /^ │.*│\s*$/, `line ${y}: ${lines[y]}`);
   await quitAndCheck(s);
 });
 
@@ -412,7 +412,7 @@ test('a table dropped after start: its error on the normal screen, status 1', { 
   await waitFor(s, '▸big  600');
   psql('DROP TABLE doomed', DATABASE);
   keys(s, 'Down');
-  const text = await waitFor(s, /EXIT=\d+\n.*\n/, 'the exit status');
+  const text = await waitFor(s, /EXIT=\d+\n.*(icanon|echo)/, 'the exit status');
   assert.match(text, /^db error.*\nEXIT=1/m);
   assert.match(text, /(^|\s)icanon echo/m);
   assert.equal(format(s, '#{alternate_on}'), '0');

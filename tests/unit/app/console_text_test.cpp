@@ -17,7 +17,7 @@ TEST(ConsoleText, ControlsAreReplacedAndBidiControlsDropped) {
       {"two\nlines\n", "two\nlines\n"},
       {"\x1b[41mred\x1b[0m", R + "[41mred" + R + "[0m"},
       {"\x1b]0;title\x07!", R + "]0;title" + R + "!"},
-      {"cr\rtab\tdel\x7f", "cr" + R + "tab" + R + "del" + R},
+      {"cr\rtab\tdel\x7f", "cr" + R + "tab del" + R},
       {"c1 \xC2\x9B" "31m", "c1 " + R + "31m"},        // U+009B, CSI as a character
       {"raw \x9b" "31m", "raw " + R + "31m"},          // a lone 0x9B byte
       {"a\xE2\x80\xAE" "b\xE2\x81\xA6" "c\xE2\x81\xA9", "abc"},  // U+202E, U+2066, U+2069
