@@ -60,7 +60,7 @@ std::string huge_text(std::size_t size) {
 
 Result measure(std::size_t cell_size) {
   const double before = resident_mb();
-  const int sink = ::open("/dev/null", O_WRONLY);
+  const int sink = ::open("/dev/null", O_WRONLY);  // outlives the terminal, which writes on release
   auto backend = std::make_unique<widgets::AnsiBackend>(sink, SCREEN);
   widgets::Terminal terminal(std::move(backend));
   fw::App app;
@@ -79,8 +79,13 @@ Result measure(std::size_t cell_size) {
     const std::string n = std::to_string(r + 1);
     std::string body = r == 0 ? huge_text(cell_size) : "note " + n;
     page_bytes += n.size() + body.size() + 8 + 19;
-    v.rows.push_back({fw::CellValue::text(n), fw::CellValue::text(std::move(body)),
-                      fw::CellValue::text("author " + n), fw::CellValue::text("2024-01-01 12:00:00")});
+    // Built by moves: a braced list would copy the huge value once more.
+    std::vector<fw::CellValue> row;
+    row.push_back(fw::CellValue::text(n));
+    row.push_back(fw::CellValue::text(std::move(body)));
+    row.push_back(fw::CellValue::text("author " + n));
+    row.push_back(fw::CellValue::text("2024-01-01 12:00:00"));
+    v.rows.push_back(std::move(row));
   }
   // The cursor on the body of row 1; "i" there keeps it in place, so every key is a
   // key on that cell: handled, then the whole frame built and diffed.
@@ -97,7 +102,6 @@ Result measure(std::size_t cell_size) {
     draw();
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  ::close(sink);
   return Result{seconds * 1e6 / KEYS, double(page_bytes) / 1e6, peak_mb() - before};
 }
 

@@ -66,7 +66,9 @@ Row grid_header(const std::vector<std::string>& columns) {
 std::size_t shown_bytes(std::uint16_t width) { return (static_cast<std::size_t>(width) + 1) * 16; }
 
 std::string_view shown_prefix(std::string_view text, std::size_t max_bytes) {
-  std::string_view line = text.substr(0, std::min(text.find('\n'), max_bytes));
+  // Look no further than what can show: a value can be megabytes without a line feed.
+  std::string_view line = text.substr(0, max_bytes);
+  line = line.substr(0, line.find('\n'));
   if (line.size() < text.size() && line.size() == max_bytes) {
     // Back off to the start of a character (at most three continuation bytes).
     std::size_t end = line.size();

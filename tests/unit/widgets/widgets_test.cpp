@@ -85,6 +85,15 @@ TEST(Paragraph, WrapsAndCuts) {
         {"text below is cut", Text("a\nb\nc"), Wrap{true}, 2, 2, {"a ", "b "}},
         {"empty line keeps its row", Text("a\n\nb"), Wrap{true}, 2, 3, {"a ", "  ", "b "}},
         {"wide characters wrap whole", Text("中中中"), Wrap{true}, 5, 2, {"中中 ", "中   "}},
+        // Only the shown rows are laid out; what they show must not change for that.
+        {"a long text wraps as ever in its first rows", Text(std::string("aaa bbbb cc ") + std::string(100000, 'd')),
+         Wrap{true}, 8, 3, {"aaa bbbb", "cc ddddd", "dddddddd"}},
+        {"a long blank run at a break is still dropped", Text("ab" + std::string(5000, ' ') + "cd"), Wrap{true}, 4, 2,
+         {"ab  ", "cd  "}},
+        {"a long trailing blank run fills no more than its row", Text("ab" + std::string(5000, ' ')), Wrap{true}, 4, 2,
+         {"ab  ", "    "}},
+        {"a long unwrapped line is cut", Text(std::string(100000, 'x') + "\nnext"), std::nullopt, 3, 2,
+         {"xxx", "nex"}},
     };
     for (const auto& c : cases) {
         Buffer b(Rect{0, 0, c.width, c.height});
