@@ -12,6 +12,7 @@
 #include "api/export_route.hpp"
 #include "api/static_files.hpp"
 #include "api/statement_routes.hpp"
+#include "app/console_text.hpp"
 #include "platform/http/server.hpp"
 #include "platform/runtime/panic.hpp"
 
@@ -58,17 +59,16 @@ asio::awaitable<void> run_web_server(ConnectionConfig config, std::uint16_t list
   App app;
   try {
     co_await run_blocking(blocking, [&] { app.connect(config); });
-    fmt::print(stdout, "Connected to {}:{}/{}\n", config.host, config.port, config.database);
+    write_console(stdout, fmt::format("Connected to {}:{}/{}\n", config.host, config.port, config.database));
   } catch (const AppError& e) {
-    fmt::print(stderr, "Warning: connection failed: {}. Server will retry on API calls.\n", e.display_text());
+    write_console(stderr,
+                  fmt::format("Warning: connection failed: {}. Server will retry on API calls.\n", e.display_text()));
   }
-  std::fflush(stderr);
 
   WebState state = make_web_state(std::move(app), config, blocking);
   http::Router router = build_router(state);
 
-  fmt::print(stdout, "fernwhistle web UI listening on http://{}:{}\n", LISTEN_ADDRESS, listen);
-  std::fflush(stdout);
+  write_console(stdout, fmt::format("fernwhistle web UI listening on http://{}:{}\n", LISTEN_ADDRESS, listen));
 
   http::ServerOptions options;
   options.body_limit = REQUEST_BODY_LIMIT;

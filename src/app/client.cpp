@@ -2,9 +2,8 @@
 
 #include <fmt/format.h>
 
-#include <cstdio>
-
 #include "app/app.hpp"
+#include "app/console_text.hpp"
 
 namespace fw {
 
@@ -46,8 +45,7 @@ pg::Connection open_connection(const ConnectionConfig& config) {
   try {
     pg::Connection conn = pg::Connection::open(keywords);
     conn.on_broken([](const pg::Error& error) {
-      const std::string line = fmt::format("connection error: {}\n", error.display());
-      std::fwrite(line.data(), 1, line.size(), stderr);
+      write_console(stderr, fmt::format("connection error: {}\n", error.display()));
     });
     return conn;
   } catch (const pg::Error& error) {

@@ -6,6 +6,8 @@
 #include <iostream>
 #include <string_view>
 
+#include "app/console_text.hpp"
+
 namespace fw {
 
 namespace {
@@ -76,8 +78,9 @@ CliArgs CliArgs::parse(int argc, const char* const* argv) {
     std::cout.flush();
     throw CliExit(0);
   } catch (const CLI::ParseError& e) {
-    std::cerr << "error: " << e.what() << "\n\nUsage: " << app->get_name() << " [OPTIONS]\n\n"
-              << "For more information, try '--help'.\n";
+    // The message quotes the arguments, which may hold anything.
+    write_console(stderr, "error: " + std::string(e.what()) + "\n\nUsage: " + app->get_name() +
+                              " [OPTIONS]\n\nFor more information, try '--help'.\n");
     throw CliExit(2);
   }
   return args;

@@ -1,6 +1,7 @@
 #include "main/main_task.hpp"
 
 #include "app/app_error.hpp"
+#include "app/console_text.hpp"
 #include "main/cli_args.hpp"
 #include "main/web_front_end.hpp"
 #include "platform/runtime/panic.hpp"
@@ -8,7 +9,9 @@
 namespace fw {
 
 void main_task(runtime::Runtime& rt, int argc, const char* const* argv) {
-  runtime::install_report_hook();
+  // The report handler's hook, with its text filtered: a panic's message can quote anything.
+  runtime::set_panic_hook(
+      [](const runtime::PanicInfo& info) { write_console(stderr, runtime::format_panic_report(info)); });
   const CliArgs args = CliArgs::parse(argc, argv);
   ConnectionConfig config{args.server, args.port, args.database, args.user, args.password};
   if (args.web_ui) {

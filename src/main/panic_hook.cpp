@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
 
+#include "app/console_text.hpp"
 #include "platform/runtime/panic.hpp"
 #include "platform/term/control.hpp"
 
@@ -16,7 +18,7 @@ void install_panic_hook() {
       term::leave_alternate_screen(stdout);
       term::flush(stdout);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "Failed to restore terminal: %s\n", e.what());
+      write_console(stderr, std::string("Failed to restore terminal: ") + e.what() + "\n");
     }
     // Mouse capture and the cursor are left as they are: the report matters more.
     if (previous) previous(info);

@@ -1,9 +1,10 @@
 #include "main/process_main.hpp"
 
-#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "app/app_error.hpp"
+#include "app/console_text.hpp"
 #include "main/cli_args.hpp"
 #include "platform/runtime/panic.hpp"
 #include "platform/runtime/runtime.hpp"
@@ -15,7 +16,7 @@ int process_main(int argc, const char* const* argv, const MainTask& task) {
   try {
     rt = std::make_unique<runtime::Runtime>();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "fatal error: Failed building the Runtime: %s\n", e.what());
+    write_console(stderr, std::string("fatal error: Failed building the Runtime: ") + e.what() + "\n");
     return 101;
   }
   int status = 0;
@@ -23,10 +24,11 @@ int process_main(int argc, const char* const* argv, const MainTask& task) {
     task(*rt, argc, argv);
   } catch (const CliExit& e) {
     status = e.status();
+  } catch (const ExitStatus& e) {
+    status = e.status();
   } catch (const AppError& e) {
     rt->shutdown();
-    std::fprintf(stderr, "Error: %s\n", e.debug_description().c_str());
-    std::fflush(stderr);
+    write_console(stderr, "Error: " + e.debug_description() + "\n");
     return 1;
   } catch (...) {
     runtime::run_panic_hook(runtime::panic_info_from_current_exception());

@@ -1,8 +1,10 @@
 #include "main/run_app.hpp"
 
+#include <cstdint>
 #include <system_error>
 
 #include "app/app.hpp"
+#include "app/console_text.hpp"
 #include "platform/term/event_reader.hpp"
 #include "ui/draw_ui.hpp"
 #include "ui/handle_key_event.hpp"
@@ -29,7 +31,18 @@ void draw_frame(widgets::Terminal& terminal, const App& app, ui::UiState& state)
 }
 
 void run_app(widgets::Terminal& terminal, App& app, ui::UiState& state, const EventSource& next_event) {
+  // A line written to the console while the screen is up stands in the middle of the
+  // frame, and only changed cells are redrawn: after one, the whole frame goes out.
+  std::uint64_t console_writes = console_write_count();
   for (;;) {
+    if (const std::uint64_t now = console_write_count(); now != console_writes) {
+      console_writes = now;
+      try {
+        terminal.clear();
+      } catch (const std::system_error& e) {
+        throw terminal_error(e);
+      }
+    }
     draw_frame(terminal, app, state);
     term::Event event;
     try {

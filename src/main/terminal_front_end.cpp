@@ -1,13 +1,19 @@
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 #include <system_error>
 
 #include "app/app.hpp"
+#include "app/console_text.hpp"
 #include "main/main_task.hpp"
 #include "main/panic_hook.hpp"
+#include "main/process_main.hpp"
 #include "main/run_app.hpp"
 #include "platform/term/control.hpp"
+#include "platform/term/signal_restore.hpp"
 #include "platform/widgets/backend.hpp"
 #include "platform/widgets/terminal.hpp"
 #include "ui/ui_state.hpp"
@@ -26,6 +32,22 @@ void terminal_step(F&& step) {
   }
 }
 
+// What a signal's handler writes to give the screen back, as a normal quit leaves it:
+// attributes reset (a frame may have been cut short), normal screen, no mouse
+// reporting, cursor shown.
+std::string signal_restore_sequence() {
+  std::string out = "\x1b[0m";  // SGR 0: default attributes and colours
+  out += term::LEAVE_ALTERNATE_SCREEN;
+  out += term::DISABLE_MOUSE_CAPTURE;
+  out += term::SHOW_CURSOR;
+  return out;
+}
+
+// Puts the signal dispositions back however the front end leaves.
+struct SignalRestoreGuard {
+  ~SignalRestoreGuard() { term::stop_restoring_on_signals(); }
+};
+
 }  // namespace
 
 void run_terminal_front_end(ConnectionConfig config) {
@@ -38,6 +60,10 @@ void run_terminal_front_end(ConnectionConfig config) {
   state.table_view.set_catalog(*app.catalog);
 
   terminal_step([] { term::enable_raw_mode(); });
+  // From here on SIGTERM, SIGHUP and SIGINT give the terminal back before the process
+  // ends; Ctrl+C is a key in raw mode, so these come from elsewhere.
+  SignalRestoreGuard signal_guard;
+  terminal_step([] { term::restore_terminal_on_signals(STDERR_FILENO, signal_restore_sequence()); });
   install_panic_hook();
   terminal_step([] {
     term::enter_alternate_screen(stderr);
@@ -66,8 +92,8 @@ void run_terminal_front_end(ConnectionConfig config) {
 
   // On the normal screen now, where it stays after the program has ended.
   if (loop_error) {
-    std::fprintf(stderr, "%s\n", loop_error->display_text().c_str());
-    std::fflush(stderr);
+    write_console(stderr, loop_error->display_text() + "\n");
+    throw ExitStatus(1);
   }
 }
 

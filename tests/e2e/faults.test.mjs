@@ -256,7 +256,7 @@ test('terminal: a killed editor run shows its failure, a killed table load ends 
     tmux('send-keys', '-t', 'faults', 'e');
     await killSlowRead();
     const text = await waitFor('faults', /EXIT=\d+\n.*\n/, 'the exit status');
-    assert.match(text, /terminat.*\n(.*\n)*EXIT=0/i);
+    assert.match(text, /terminat.*\n(.*\n)*EXIT=1/i);
     assert.match(text, /(^|\s)icanon echo/m, 'raw mode is off again');
     const flag = (f) => tmux('display-message', '-p', '-t', 'faults', f).trim();
     assert.equal(flag('#{alternate_on}'), '0');

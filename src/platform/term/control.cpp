@@ -74,6 +74,12 @@ bool is_raw_mode_enabled() {
     return saved_termios.has_value();
 }
 
+std::optional<SavedMode> saved_mode() {
+    std::lock_guard lock(mode_mutex);
+    if (!saved_termios) return std::nullopt;
+    return SavedMode{tty_fd, *saved_termios};
+}
+
 Size size() {
     winsize ws{};
     for (int fd : {STDERR_FILENO, STDOUT_FILENO}) {

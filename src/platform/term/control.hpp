@@ -3,8 +3,11 @@
 // Sequences go to the stream the caller gives; nothing is flushed unless
 // flush() is called. Failures throw std::system_error.
 
+#include <termios.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 namespace term {
@@ -34,6 +37,14 @@ int input_fd();
 void enable_raw_mode();
 void disable_raw_mode();
 bool is_raw_mode_enabled();
+
+// While raw mode is on: the input terminal's file descriptor and the settings that
+// disable_raw_mode() will put back.
+struct SavedMode {
+    int fd;
+    termios settings;
+};
+std::optional<SavedMode> saved_mode();
 
 struct Size {
     std::uint16_t columns = 0;

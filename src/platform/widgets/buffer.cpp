@@ -84,7 +84,7 @@ std::uint16_t Buffer::set_stringn(std::uint16_t x, std::uint16_t y, std::string_
     for (std::size_t pos = 0; pos < text.size();) {
         const std::size_t start = pos;
         const char32_t c = next_code_point(text, pos);
-        if (is_control(c)) continue;
+        if (is_dropped(c)) continue;
         const int w = char_width(c);
         if (w == 0) {
             if (prev != nullptr) prev->symbol.append(text.substr(start, pos - start));

@@ -19,6 +19,7 @@ struct TableState {
     std::optional<std::size_t> selected;         // row, clamped by drawing
     std::optional<std::size_t> selected_column;  // never adjusted by drawing
     std::size_t offset = 0;                      // first row shown
+    std::size_t column_offset = 0;               // first scrolled column shown (see Table::scroll_columns)
     bool operator==(const TableState&) const = default;
 };
 
@@ -58,14 +59,25 @@ struct Table {
     Style column_highlight_style;  // the selected column, over all shown rows
     Style cell_highlight_style;    // the cell at the selected row and column
     std::string highlight_symbol;  // gutter of the selected row; "" for none
+    // When the columns' widths do not fit, show a window of them that holds the
+    // selected column, the first `frozen_columns` always at the left; otherwise
+    // every column shares the width.
+    bool scroll_columns = false;
+    std::size_t frozen_columns = 0;
 
     void render(const Rect& area, Buffer& buf) const;
     // Clamps state.selected to the rows, moves state.offset the least that
-    // shows the selected row; state.selected_column is left as it is.
+    // shows the selected row (and, with scroll_columns, state.column_offset the
+    // least that shows the selected column); state.selected_column is left as it is.
     void render(const Rect& area, Buffer& buf, TableState& state) const;
 
-    // The column rectangles (x and width) inside `area` as drawing places them.
+    // The column rectangles (x and width) inside `area` when every column is shown.
     std::vector<Rect> column_areas(const Rect& area, bool with_gutter) const;
+
+    // The columns drawn for this cursor, by index, with their rectangles; updates
+    // state.column_offset when scroll_columns is set.
+    std::vector<std::pair<std::size_t, Rect>> shown_columns(const Rect& inner, bool with_gutter,
+                                                            TableState& state) const;
 };
 
 }  // namespace widgets

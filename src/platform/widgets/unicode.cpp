@@ -23,7 +23,7 @@ char32_t next_code_point(std::string_view s, std::size_t& pos) {
 
 int char_width(char32_t c) {
     if (c < 0x80) return is_control(c) ? 0 : 1;
-    if (is_control(c)) return 0;
+    if (is_dropped(c)) return 0;
     const int w = utf8proc_charwidth(static_cast<utf8proc_int32_t>(c));
     return w < 0 ? 0 : (w > 2 ? 2 : w);
 }

@@ -18,6 +18,14 @@ int char_width(char32_t c);
 // True for C0/C1 controls and DEL, which must never reach the terminal raw.
 constexpr bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
+// True for the bidirectional embedding, override and isolate characters
+// (U+202A-U+202E, U+2066-U+2069): in a cell they would reorder the cells around them,
+// so they are never written either.
+constexpr bool is_bidi_control(char32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+
+// True for what is dropped instead of written to a cell.
+constexpr bool is_dropped(char32_t c) { return is_control(c) || is_bidi_control(c); }
+
 // Display width of a UTF-8 string in cells.
 std::size_t display_width(std::string_view s);
 

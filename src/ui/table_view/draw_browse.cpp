@@ -37,7 +37,8 @@ void draw_preview(const TableView& view, std::size_t start, const Rect& area, Bu
 
   Span text;
   switch (value.kind()) {
-    case CellValue::Kind::Text: text = Span(value.raw(), fg(GRAY)); break;
+    // Only the first line shows, and of that only what fits the box.
+    case CellValue::Kind::Text: text = Span(std::string(shown_prefix(value.raw(), shown_bytes(area.width))), fg(GRAY)); break;
     case CellValue::Kind::Null: text = Span("null", fg(DARK_GRAY).italic()); break;
     case CellValue::Kind::Blob: text = Span("[Blob]", fg(DARK_GRAY)); break;
   }
@@ -45,7 +46,6 @@ void draw_preview(const TableView& view, std::size_t start, const Rect& area, Bu
   block.title(Line{Span(" Preview ", accent_bold()), colored(fmt::format("({},{}) ", start + r + 1, c + 1), DARK_GRAY),
                    colored("│ ", DARK_GRAY), colored(name, ACCENT)});
   Paragraph preview;
-  // Line feeds inside the value start lines of their own; only the first shows.
   preview.text = Text::styled(text.content, text.style);
   preview.block = std::move(block);
   preview.wrap = Wrap{true};
@@ -70,7 +70,7 @@ void draw_browse_tab(TableView& view, const Catalog& catalog, const Rect& conten
              colored(fmt::format("── {}-{} of {} rows · {} cols ", first, start + view.rows.size(), total,
                                  view.columns.size()),
                      DARK_GRAY)};
-  const widgets::Table grid = grid_table(view.columns, browse_rows(view.rows, start),
+  const widgets::Table grid = grid_table(view.columns, browse_rows(view.rows, start, shown_bytes(grid_area.width)),
                                 grid_widths(view.columns, view.rows, start), std::move(title));
   grid.render(grid_area, buf, view.grid);
 

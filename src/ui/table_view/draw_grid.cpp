@@ -63,32 +63,49 @@ Row grid_header(const std::vector<std::string>& columns) {
   return header;
 }
 
-TableCell value_cell(const CellValue& value) {
+std::size_t shown_bytes(std::uint16_t width) { return (static_cast<std::size_t>(width) + 1) * 16; }
+
+std::string_view shown_prefix(std::string_view text, std::size_t max_bytes) {
+  // Look no further than what can show: a value can be megabytes without a line feed.
+  std::string_view line = text.substr(0, max_bytes);
+  line = line.substr(0, line.find('\n'));
+  if (line.size() < text.size() && line.size() == max_bytes) {
+    // Back off to the start of a character (at most three continuation bytes).
+    std::size_t end = line.size();
+    for (int i = 0; i < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++i) --end;
+    line = line.substr(0, end);
+  }
+  return line;
+}
+
+TableCell value_cell(const CellValue& value, std::size_t max_bytes) {
   switch (value.kind()) {
     case CellValue::Kind::Null: return TableCell(Span("null", fg(DARK_GRAY).italic()));
     case CellValue::Kind::Blob: return TableCell(Span("[Blob]", fg(DARK_GRAY)));
     case CellValue::Kind::Text: break;
   }
   // Rows are one line high: only the first line of a value shows.
-  const std::string& text = value.raw();
-  return TableCell(Span(std::string_view(text).substr(0, text.find('\n'))));
+  return TableCell(Span(shown_prefix(value.raw(), max_bytes)));
 }
 
-std::vector<Row> browse_rows(const std::vector<std::vector<CellValue>>& rows, std::size_t start) {
+std::vector<Row> browse_rows(std::span<const std::vector<CellValue>> rows, std::size_t start,
+                             std::size_t max_bytes) {
   std::vector<Row> out;
   out.reserve(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     Row row;
     row.cells.reserve(rows[i].size() + 1);
     row.cells.emplace_back(Span(number_text(start + i + 1), fg(DARK_GRAY)));
-    for (const auto& v : rows[i]) row.cells.push_back(value_cell(v));
+    for (const auto& v : rows[i]) row.cells.push_back(value_cell(v, max_bytes));
     if (i % 2 == 1) row.style = Style{}.bg(STRIPE_BG);
     out.push_back(std::move(row));
   }
   return out;
 }
 
-std::vector<Row> result_rows(const std::vector<std::vector<CellValue>>& rows) { return browse_rows(rows, 0); }
+std::vector<Row> result_rows(std::span<const std::vector<CellValue>> rows, std::size_t max_bytes) {
+  return browse_rows(rows, 0, max_bytes);
+}
 
 Table grid_table(const std::vector<std::string>& columns, std::vector<Row> rows, std::vector<Constraint> widths,
                  Line title) {
@@ -103,6 +120,9 @@ Table grid_table(const std::vector<std::string>& columns, std::vector<Row> rows,
   block.title(std::move(title));
   table.block = std::move(block);
   table.cell_highlight_style = Style{}.reversed();
+  // Columns wider than the grid scroll; the row numbers stay.
+  table.scroll_columns = true;
+  table.frozen_columns = 1;
   return table;
 }
 

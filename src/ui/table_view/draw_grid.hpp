@@ -2,7 +2,10 @@
 // The grid rule shared by the Browse grid and the Query tab's result grid:
 // column minimums from byte counts, the "#" header, numbered and striped rows.
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/cell_value.hpp"
@@ -18,13 +21,24 @@ std::vector<widgets::Constraint> grid_widths(const std::vector<std::string>& col
 
 widgets::Row grid_header(const std::vector<std::string>& columns);
 
-// Rows numbered from start + 1, every second one on STRIPE_BG.
-std::vector<widgets::Row> browse_rows(const std::vector<std::vector<CellValue>>& rows, std::size_t start);
-// The rows of a query result: numbered from 1.
-std::vector<widgets::Row> result_rows(const std::vector<std::vector<CellValue>>& rows);
+// The most bytes of a value that a grid or a preview `width` cells wide can show: a
+// value can be megabytes long, and laying all of it out at every frame costs that much
+// time and memory for one line of it. Generous for combining marks.
+std::size_t shown_bytes(std::uint16_t width);
 
-// One shown cell of a value: text as is, "null" dark gray italic, "[Blob]" dark gray.
-widgets::TableCell value_cell(const CellValue& value);
+// The first line of a text, cut to at most `max_bytes` at a character boundary.
+std::string_view shown_prefix(std::string_view text, std::size_t max_bytes);
+
+// Rows numbered from start + 1, every second one on STRIPE_BG; each value cut to
+// `max_bytes` (see shown_bytes).
+std::vector<widgets::Row> browse_rows(std::span<const std::vector<CellValue>> rows, std::size_t start,
+                                      std::size_t max_bytes);
+// The rows of a query result: numbered from 1.
+std::vector<widgets::Row> result_rows(std::span<const std::vector<CellValue>> rows, std::size_t max_bytes);
+
+// One shown cell of a value: its text's first line (cut to `max_bytes`), "null" dark
+// gray italic, "[Blob]" dark gray.
+widgets::TableCell value_cell(const CellValue& value, std::size_t max_bytes);
 
 // The grid widget over these rows, boxed and titled, without its cursor.
 widgets::Table grid_table(const std::vector<std::string>& columns, std::vector<widgets::Row> rows,

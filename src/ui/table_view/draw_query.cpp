@@ -83,8 +83,12 @@ void draw_results(const TableView& view, const Rect& area, Buffer& buf) {
   title.spans.push_back(Span(" Result ", accent_bold()));
   title.spans.push_back(
       colored(fmt::format("── {} rows · {} cols ", set.rows.size(), set.columns.size()), DARK_GRAY));
-  const widgets::Table grid =
-      grid_table(set.columns, result_rows(set.rows), grid_widths(set.columns, set.rows, 0), std::move(title));
+  // The grid has no cursor and always shows its first rows: rows below the box are
+  // not built at all (a result can hold millions).
+  const std::size_t visible = std::min<std::size_t>(set.rows.size(), area.height);
+  const std::span<const std::vector<CellValue>> top(set.rows.data(), visible);
+  const widgets::Table grid = grid_table(set.columns, result_rows(top, shown_bytes(area.width)),
+                                         grid_widths(set.columns, set.rows, 0), std::move(title));
   grid.render(area, buf);
 }
 

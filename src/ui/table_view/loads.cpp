@@ -46,12 +46,6 @@ void apply_filter(TableView& view) {
   view.filtered.set_items(std::move(keys), std::move(labels));
 }
 
-const Table* selected_table(const TableView& view, const Catalog& catalog) {
-  const std::string* key = view.active_list().selected_key();
-  if (key == nullptr) return nullptr;
-  return find_table_by_key(source_tables(view, catalog), *key);
-}
-
 const Table* find_table_by_key(const std::vector<Table>& tables, std::string_view key) {
   for (const auto& t : tables)
     if (key_equals(t, key)) return &t;

@@ -18,9 +18,6 @@ namespace fw::ui {
 // lower-cased, contains the lower-cased filter.
 void apply_filter(TableView& view);
 
-// The catalog table or view selected in the active list, or nullptr.
-const Table* selected_table(const TableView& view, const Catalog& catalog);
-
 // The first table whose "schema.name" equals `key`, or nullptr.
 const Table* find_table_by_key(const std::vector<Table>& tables, std::string_view key);
 

@@ -23,7 +23,6 @@ class App;
 namespace fw::ui {
 
 inline constexpr std::size_t PAGE_SIZE = 500;
-inline constexpr std::uint16_t COLUMN_JUMP = 20;
 
 // One navigation list: a cursor over parallel keys and labels.
 struct NavList {
@@ -73,7 +72,6 @@ struct TableView {
   std::size_t result_index = 0;
   std::size_t page = 0;
   std::size_t page_size = PAGE_SIZE;
-  std::uint16_t column_jump = COLUMN_JUMP;
   bool views_tab = false;
   bool search_mode = false;
   bool copy_menu_open = false;

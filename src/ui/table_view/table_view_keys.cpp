@@ -1,5 +1,6 @@
 // Keys of the table view, by mode. Keys match by code alone; only the editor looks at
 // the Control flag, so elsewhere Ctrl+C is simply "c".
+#include <algorithm>
 #include <limits>
 
 #include "app/app.hpp"
@@ -107,6 +108,17 @@ void copy_menu_key(TableView& view, const term::KeyEvent& key, const Catalog& ca
   }
 }
 
+// The entry highlighted in `filtered` (an index past the end, before a draw has clamped
+// it, stands for the last one) selected in the Tables or Views list.
+void select_found_entry(TableView& view) {
+  const NavList& found = view.filtered;
+  if (!found.selected || found.keys.empty()) return;
+  const std::string& key = found.keys[std::min(*found.selected, found.keys.size() - 1)];
+  NavList& source = browse_list(view);
+  const auto it = std::find(source.keys.begin(), source.keys.end(), key);
+  if (it != source.keys.end()) source.selected = static_cast<std::size_t>(it - source.keys.begin());
+}
+
 void search_key(TableView& view, const term::KeyEvent& key, const App& app) {
   switch (key.code.key) {
     case Key::Backspace:
@@ -120,7 +132,9 @@ void search_key(TableView& view, const term::KeyEvent& key, const App& app) {
     case Key::Up: select_previous(view.filtered.selected); break;
     case Key::Down: select_next(view.filtered.selected); break;
     case Key::Enter:
-      // With search mode off the load takes the Tables/Views selection, not `filtered`.
+      // The entry highlighted in the results becomes the selection of its own list,
+      // which is what the load reads once search mode is off.
+      select_found_entry(view);
       view.search_mode = false;
       load_selected_table(view, app);
       break;
@@ -237,17 +251,12 @@ void normal_key(TableView& view, const term::KeyEvent& key, const App& app) {
     view.copy_menu_open = true;
     view.copy_menu.selected = 0;
   } else if (is(U'j') || code.key == Key::Left) {
-    grid.selected_column = grid.selected_column && *grid.selected_column > view.column_jump
-                               ? *grid.selected_column - view.column_jump
-                               : 0;
+    // One column at a time, down to the row-number column 0.
+    grid.selected_column = grid.selected_column && *grid.selected_column > 0 ? *grid.selected_column - 1 : 0;
   } else if (is(U'l') || code.key == Key::Right) {
-    constexpr auto MAX = std::numeric_limits<std::size_t>::max();
-    if (!grid.selected_column) {
-      grid.selected_column = view.column_jump;
-    } else {
-      std::size_t c = *grid.selected_column;
-      grid.selected_column = c > MAX - view.column_jump ? MAX : c + view.column_jump;
-    }
+    // One column at a time, up to the last data column (column k + 1 shows data column k).
+    const std::size_t last = view.columns.size();
+    grid.selected_column = std::min(grid.selected_column ? *grid.selected_column + 1 : 1, last);
   } else if (is(U'i')) {
     move_cursor(view, -1, 0);
   } else if (is(U'k')) {

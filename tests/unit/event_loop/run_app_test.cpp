@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/app.hpp"
+#include "app/console_text.hpp"
 #include "main/run_app.hpp"
 #include "platform/widgets/backend.hpp"
 
@@ -89,6 +90,33 @@ TEST_F(LoopFixture, AFailedWaitEndsTheLoopWithItsText) {
   } catch (const AppError& e) {
     EXPECT_NE(e.display_text().find("reading the terminal"), std::string::npos) << e.display_text();
   }
+}
+
+TEST_F(LoopFixture, AConsoleLineWrittenWhileTheScreenIsUpBringsAFullFrame) {
+  std::FILE* sink = std::tmpfile();
+  ASSERT_NE(sink, nullptr);
+  // A key that changes nothing sends nothing, until a line has been written past the frame.
+  events = {key(U'x'), key(U'x')};
+  bool wrote = false;
+  std::vector<std::size_t> updates;
+  EXPECT_THROW(run_app(*terminal, app, state,
+                       [&]() -> term::Event {
+                         updates.push_back(backend->last_update_count());
+                         if (events.empty()) throw EventsRanOut{};
+                         if (events.size() == 1 && !wrote) {
+                           write_console(sink, "connection error: gone\n");
+                           wrote = true;
+                         }
+                         auto e = events.front();
+                         events.pop_front();
+                         return e;
+                       }),
+               EventsRanOut);
+  std::fclose(sink);
+  ASSERT_EQ(updates.size(), 3u);
+  EXPECT_GT(updates[0], 0u);       // the first frame
+  EXPECT_EQ(updates[1], 0u);       // nothing changed
+  EXPECT_EQ(updates[2], updates[0]);  // after the console line: the screen is cleared and all drawn again
 }
 
 TEST(QuitKey, ControlWithLowerCaseQOnly) {

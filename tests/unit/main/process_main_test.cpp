@@ -25,6 +25,16 @@ TEST(ProcessMain, StatusesAndReports) {
 
   EXPECT_EQ(run([](auto&, int, auto) { throw fw::CliExit(2); }), 2);
 
+  // A task that has reported its own failure: its status, nothing more written.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run([](auto&, int, auto) { throw fw::ExitStatus(1); }), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+  // The error report is filtered like every console line.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run([](auto&, int, auto) { throw fw::AppError::wrap("x", "Db { message: \"\x1b[2J\" }"); }), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Db { message: \"\xEF\xBF\xBD[2J\" }\n");
+
   runtime::install_report_hook();
   testing::internal::CaptureStderr();
   EXPECT_EQ(run([](auto&, int, auto) { runtime::panic("value was absent"); }), 101);

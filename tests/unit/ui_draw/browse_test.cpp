@@ -176,6 +176,36 @@ TEST(GridRule, ColumnMinimums) {
   }
 }
 
+TEST(GridRule, ShownPrefixIsTheFirstLineCutAtACharacter) {
+  struct Case {
+    std::string text;
+    std::size_t max;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"short", 16, "short"},
+      {"first\nsecond", 16, "first"},
+      {"abcdef", 4, "abcd"},
+      {"ab\xC3\xA9z", 3, "ab"},              // é would be cut in half
+      {"a\xE2\x82\xAC", 3, "a"},            // so would €
+      {"a\xE2\x82\xAC", 4, "a\xE2\x82\xAC"},  // exactly whole
+      {"", 4, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shown_prefix(c.text, c.max), c.shown) << c.text << " " << c.max;
+}
+
+TEST_F(BrowseFixture, AHugeCellIsShownByItsStartInTheGridAndThePreview) {
+  std::string huge;
+  for (int i = 0; i < 200000; ++i) huge += "word" + std::to_string(i % 10) + " ";
+  v.rows = {{CellValue::text("1"), CellValue::text(huge)}, text_row({"2", "b"})};
+  v.grid.selected = 0;
+  v.grid.selected_column = 2;
+  const auto buf = render(state, catalog, 120, 36);
+  EXPECT_TRUE(find(buf, " Preview (1,2) │ name"));
+  EXPECT_TRUE(find(buf, "│word0 word1 word2 word3"));  // the preview's first line
+  EXPECT_TRUE(find(buf, "word0 word1 word2 word3 word4 word5"));
+}
+
 TEST(SchemaTab, PlaceholderForEveryTable) {
   const Catalog catalog = sample_catalog();
   UiState state = state_for(catalog);

@@ -101,12 +101,23 @@ TEST(Keys, TableWithoutDatabase) {
          EXPECT_EQ(s.table_view.filtered.selected, 2u);
          EXPECT_EQ(s.table_view.tables.selected, 0u);
        }},
-      {"search Enter loads the Tables selection, not the found one", nullptr,
+      {"search Enter selects the found entry in the Tables list",
+       [](TableView& v) { v.shown_table = "public.b"; },  // shown already: nothing to read offline
        {ch('/'), ch('.'), ch('b'), named(Key::Enter)}, [](const UiState& s) {
          EXPECT_FALSE(s.table_view.search_mode);
-         EXPECT_EQ(s.table_view.shown_table, "public.a");
+         EXPECT_EQ(s.table_view.tables.selected, 1u);
+         EXPECT_EQ(s.table_view.shown_table, "public.b");
          EXPECT_EQ(s.table_view.filter, ".b");
          EXPECT_EQ(s.table_view.filtered.keys.size(), 1u);
+       }},
+      {"search Down past the end, then Enter: the last entry found, as drawn",
+       [](TableView& v) { v.shown_table = "public.b"; },
+       {ch('/'), named(Key::Down), named(Key::Down), named(Key::Down), named(Key::Enter)},
+       [](const UiState& s) { EXPECT_EQ(s.table_view.tables.selected, 1u); }},
+      {"search Enter with nothing found keeps the selection", nullptr,
+       {ch('/'), ch('z'), named(Key::Enter)}, [](const UiState& s) {
+         EXPECT_EQ(s.table_view.tables.selected, 0u);
+         EXPECT_EQ(s.table_view.shown_table, "public.a");
        }},
       {"search Esc resets", nullptr, {ch('/'), ch('b'), named(Key::Esc)}, [](const UiState& s) {
          EXPECT_FALSE(s.table_view.search_mode);
@@ -205,17 +216,21 @@ TEST(Keys, TableWithoutDatabase) {
          EXPECT_EQ(v.right_tab, RightTab::Browse);
        }},
       // Normal keys.
-      {"l from no column gives 20", [](TableView& v) { v.grid.selected_column.reset(); }, {ch('l')},
+      {"l from no column gives 1", [](TableView& v) { v.grid.selected_column.reset(); }, {ch('l')},
        [](const UiState& s) {
-         EXPECT_EQ(s.table_view.grid.selected_column, 20u);
+         EXPECT_EQ(s.table_view.grid.selected_column, 1u);
          EXPECT_EQ(s.table_view.grid.selected, 0u);
        }},
-      {"Right stops at the largest value", [](TableView& v) { v.grid.selected_column = MAX - 3; },
-       {named(Key::Right)}, [](const UiState& s) { EXPECT_EQ(s.table_view.grid.selected_column, MAX); }},
-      {"j from below 20 gives 0", [](TableView& v) { v.grid.selected_column = 5; }, {ch('j')},
+      {"l and Right step one column up to the last",
+       [](TableView& v) { v.columns = {"a", "b", "c"}; }, {ch('l'), named(Key::Right), ch('l'), ch('l')},
+       [](const UiState& s) { EXPECT_EQ(s.table_view.grid.selected_column, 3u); }},
+      {"l without columns stays on the row numbers", [](TableView& v) { v.columns.clear(); }, {ch('l')},
        [](const UiState& s) { EXPECT_EQ(s.table_view.grid.selected_column, 0u); }},
-      {"Left from 30 and from none", [](TableView& v) { v.grid.selected_column = 30; }, {named(Key::Left)},
-       [](const UiState& s) { EXPECT_EQ(s.table_view.grid.selected_column, 10u); }},
+      {"j and Left step one column down to 0", [](TableView& v) { v.grid.selected_column = 2; },
+       {ch('j'), named(Key::Left), ch('j')},
+       [](const UiState& s) { EXPECT_EQ(s.table_view.grid.selected_column, 0u); }},
+      {"j from 3 gives 2", [](TableView& v) { v.grid.selected_column = 3; }, {ch('j')},
+       [](const UiState& s) { EXPECT_EQ(s.table_view.grid.selected_column, 2u); }},
       {"j from none", [](TableView& v) { v.grid.selected_column.reset(); }, {ch('j')},
        [](const UiState& s) { EXPECT_EQ(s.table_view.grid.selected_column, 0u); }},
       {"k then i move rows and mend the column", [](TableView& v) { v.grid.selected_column = 20; },

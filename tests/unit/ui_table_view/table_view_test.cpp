@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "ui/table_view/draw_parts.hpp"
 #include "ui/table_view/loads.hpp"
 
 namespace fw::ui {
@@ -103,7 +104,6 @@ TEST(SetCatalog, FillsListsAndNames) {
 TEST(TableViewCreate, InitialValues) {
   TableView v = TableView::create();  // with or without a display
   EXPECT_EQ(v.page_size, PAGE_SIZE);
-  EXPECT_EQ(v.column_jump, COLUMN_JUMP);
   EXPECT_EQ(v.right_tab, RightTab::Browse);
   EXPECT_FALSE(v.grid.selected || v.grid.selected_column || v.suggestion_index || v.copy_menu.selected);
   EXPECT_FALSE(v.views_tab || v.search_mode || v.copy_menu_open);
@@ -165,11 +165,11 @@ TEST(SelectedTable, ByActiveList) {
   TableView v;
   v.set_catalog(cat);
   v.tables.selected = 2;
-  EXPECT_EQ(selected_table(v, cat), &cat.tables[2]);
+  EXPECT_EQ(selected_catalog_table(v, cat), &cat.tables[2]);
   v.views_tab = true;
-  EXPECT_EQ(selected_table(v, cat), &cat.views[0]);
+  EXPECT_EQ(selected_catalog_table(v, cat), &cat.views[0]);
   v.search_mode = true;  // filtered is empty
-  EXPECT_EQ(selected_table(v, cat), nullptr);
+  EXPECT_EQ(selected_catalog_table(v, cat), nullptr);
   EXPECT_EQ(find_table_by_key(cat.tables, "public.users"), &cat.tables[1]);
   EXPECT_EQ(find_table_by_key(cat.tables, "publicusers"), nullptr);
   EXPECT_EQ(find_table_by_key(cat.tables, "public.user"), nullptr);

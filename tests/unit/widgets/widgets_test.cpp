@@ -85,6 +85,15 @@ TEST(Paragraph, WrapsAndCuts) {
         {"text below is cut", Text("a\nb\nc"), Wrap{true}, 2, 2, {"a ", "b "}},
         {"empty line keeps its row", Text("a\n\nb"), Wrap{true}, 2, 3, {"a ", "  ", "b "}},
         {"wide characters wrap whole", Text("中中中"), Wrap{true}, 5, 2, {"中中 ", "中   "}},
+        // Only the shown rows are laid out; what they show must not change for that.
+        {"a long text wraps as ever in its first rows", Text(std::string("aaa bbbb cc ") + std::string(100000, 'd')),
+         Wrap{true}, 8, 3, {"aaa bbbb", "cc ddddd", "dddddddd"}},
+        {"a long blank run at a break is still dropped", Text("ab" + std::string(5000, ' ') + "cd"), Wrap{true}, 4, 2,
+         {"ab  ", "cd  "}},
+        {"a long trailing blank run fills no more than its row", Text("ab" + std::string(5000, ' ')), Wrap{true}, 4, 2,
+         {"ab  ", "    "}},
+        {"a long unwrapped line is cut", Text(std::string(100000, 'x') + "\nnext"), std::nullopt, 3, 2,
+         {"xxx", "nex"}},
     };
     for (const auto& c : cases) {
         Buffer b(Rect{0, 0, c.width, c.height});
@@ -193,6 +202,64 @@ TEST(Table, HeaderRowsWidthsAndCursorCell) {
                          {row(0, 2, 1), DARK},
                          {row(5, 2, 4), Style{}.reversed()}}));
     EXPECT_EQ(s, (TableState{1, 2, 0}));
+}
+
+std::string line_text(const Buffer& b, std::uint16_t y) {
+    std::string out;
+    for (std::uint16_t x = 0; x < b.area().width; ++x) out += b.at(x, y).symbol;
+    return out;
+}
+
+TEST(Table, ColumnWindowHoldsTheSelectedColumnAndKeepsTheFrozenOne) {
+    // "#" and five columns three cells wide: with spacing 1, "#" and two of them fit in 12.
+    Table t;
+    Row header({TableCell("#")});
+    Row body({TableCell("1")});
+    for (int i = 1; i <= 5; ++i) {
+        header.cells.emplace_back("c" + std::to_string(i));
+        body.cells.emplace_back("v" + std::to_string(i));
+    }
+    t.header = header;
+    t.rows = {body};
+    t.widths = {Constraint::min(1)};
+    for (int i = 0; i < 5; ++i) t.widths.push_back(Constraint::min(3));
+    t.column_spacing = 1;
+    t.scroll_columns = true;
+    t.frozen_columns = 1;
+    t.cell_highlight_style = Style{}.reversed();
+
+    struct Step {
+        std::size_t column;
+        std::size_t offset;  // column_offset after the draw
+        const char* first_shown;
+    };
+    // Right to the end, then back: the window moves the least that shows the column.
+    const std::vector<Step> walk = {{1, 1, "c1"}, {2, 1, "c1"}, {3, 2, "c2"}, {4, 3, "c3"}, {5, 4, "c4"},
+                                    {4, 4, "c4"}, {3, 3, "c3"}, {0, 3, "c3"}, {1, 1, "c1"}};
+    TableState s{0, 1, 0};
+    for (const auto& step : walk) {
+        s.selected_column = step.column;
+        Buffer b(Rect{0, 0, 12, 2});
+        t.render(b.area(), b, s);
+        EXPECT_EQ(s.column_offset, step.offset) << step.column;
+        const std::string header_line = line_text(b, 0);
+        EXPECT_EQ(header_line.substr(0, 2), "# ") << step.column;
+        EXPECT_EQ(header_line.substr(2, 2), step.first_shown) << header_line;
+        // Header and cells scroll together, and the selected cell is the one marked.
+        EXPECT_EQ(line_text(b, 1).substr(2, 2), "v" + std::string(step.first_shown).substr(1)) << step.column;
+        if (step.column > 0) {
+            const std::size_t x = line_text(b, 1).find("v" + std::to_string(step.column));
+            ASSERT_NE(x, std::string::npos) << step.column;
+            EXPECT_TRUE(b.at(static_cast<std::uint16_t>(x), 1).modifier.contains(Modifier::REVERSED)) << step.column;
+        }
+    }
+
+    // Columns that fit are all shown, whatever the offset left behind.
+    Buffer wide(Rect{0, 0, 40, 2});
+    s.column_offset = 4;
+    t.render(wide.area(), wide, s);
+    EXPECT_EQ(s.column_offset, 1u);
+    EXPECT_EQ(line_text(wide, 0).substr(0, 4), "# c1");
 }
 
 TEST(Table, CursorAdjustment) {
