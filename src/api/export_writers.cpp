@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "app/catalog.hpp"
+#include "platform/utf8/utf8.hpp"
 
 namespace fw::api {
 
@@ -48,33 +49,6 @@ void append_csv_text(std::string& out, const std::string& text) {
 // Frees a written row at once: a large export then never holds its cells and the
 // whole file together.
 void release(std::vector<CellValue>& row) { std::vector<CellValue>().swap(row); }
-
-// Length of the well-formed UTF-8 sequence at the start of `s`, 0 when it is not one.
-std::size_t utf8_sequence(std::string_view s) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char c = b(0);
-  if (c < 0x80) return 1;
-  std::size_t n;
-  unsigned lo = 0x80, hi = 0xbf;
-  if (c >= 0xc2 && c <= 0xdf) {
-    n = 2;
-  } else if (c >= 0xe0 && c <= 0xef) {
-    n = 3;
-    if (c == 0xe0) lo = 0xa0;
-    if (c == 0xed) hi = 0x9f;  // no surrogates
-  } else if (c >= 0xf0 && c <= 0xf4) {
-    n = 4;
-    if (c == 0xf0) lo = 0x90;
-    if (c == 0xf4) hi = 0x8f;
-  } else {
-    return 0;
-  }
-  if (s.size() < n) return 0;
-  if (b(1) < lo || b(1) > hi) return 0;
-  for (std::size_t i = 2; i < n; ++i)
-    if (b(i) < 0x80 || b(i) > 0xbf) return 0;
-  return n;
-}
 
 // The members of a row object in key order; a repeated column name keeps its last cell.
 std::vector<std::size_t> member_order(const std::vector<std::string>& columns) {
@@ -147,13 +121,13 @@ void append_json_string(std::string& out, std::string_view text) {
       ++i;
       continue;
     }
-    const std::size_t n = utf8_sequence(text.substr(i));
-    if (n == 0) {
-      out += "\xef\xbf\xbd";  // U+FFFD for a byte that starts no valid sequence
-      ++i;
+    const utf8::Sequence s = utf8::read(text, i);
+    if (s.form == utf8::Form::whole) {
+      out.append(text.data() + i, s.size);
+      i += s.size;
     } else {
-      out.append(text.data() + i, n);
-      i += n;
+      utf8::append(out, utf8::REPLACEMENT_CHARACTER);  // for a byte that starts no valid sequence
+      ++i;
     }
   }
   out += '"';

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/unicode_text.hpp"
+#include "platform/utf8/utf8.hpp"
 
 namespace fw {
 
@@ -37,7 +38,7 @@ std::size_t past_string(std::string_view sql, std::size_t pos) {
 std::size_t past_dollar_quote(std::string_view sql, std::size_t pos) {
   const std::size_t tag_end = sql.find('$', pos + 1);
   if (tag_end == std::string_view::npos) return sql.size();
-  const std::vector<char32_t> delimiter = decode_utf8(sql.substr(pos, tag_end + 1 - pos));
+  const std::vector<char32_t> delimiter = utf8::decode_all_replacing(sql.substr(pos, tag_end + 1 - pos));
 
   // Knuth-Morris-Pratt over the characters of the body, so that a long tag with many
   // near matches stays linear.
@@ -50,7 +51,7 @@ std::size_t past_dollar_quote(std::string_view sql, std::size_t pos) {
   }
   std::size_t matched = 0;
   for (std::size_t at = tag_end + 1; at < sql.size();) {
-    const Utf8Char c = decode_utf8_at(sql, at);
+    const utf8::Char c = utf8::decode_replacing(sql, at);
     at += c.size;
     while (matched > 0 && c.code_point != delimiter[matched]) matched = fallback[matched - 1];
     if (c.code_point == delimiter[matched]) ++matched;
@@ -90,7 +91,7 @@ std::vector<std::string> split_statements(std::string_view sql) {
       finish(pos);
       start = ++pos;
     } else {
-      pos += decode_utf8_at(sql, pos).size;
+      pos += utf8::decode_replacing(sql, pos).size;
     }
   }
   finish(sql.size());

@@ -1,30 +1,15 @@
 #pragma once
 // Small code-point level helpers for user text. Input is expected to be UTF-8, but none of
 // these read out of bounds or fail on bad bytes: each byte that does not start a well-formed
-// sequence counts as one character of its own, seen as U+FFFD and left in place.
+// sequence counts as one character of its own, seen as U+FFFD and left in place
+// (utf8::decode_replacing).
 #include <cstddef>
 #include <string_view>
-#include <vector>
 
 namespace fw {
 
-inline constexpr char32_t REPLACEMENT_CHARACTER = 0xFFFD;
-
 // True for the characters with the Unicode White_Space property.
 bool is_unicode_white_space(char32_t c) noexcept;
-
-// One character read from a UTF-8 text.
-struct Utf8Char {
-  char32_t code_point;  // U+FFFD for a bad byte
-  std::size_t size;     // bytes it takes in the text: 1 to 4, never 0
-};
-
-// The character that starts at byte `pos`; `pos` must be below `text.size()`.
-// Overlong forms, surrogates, values above U+10FFFF and cut-off sequences are bad bytes.
-Utf8Char decode_utf8_at(std::string_view text, std::size_t pos) noexcept;
-
-// Every character of the text in order, bad bytes as U+FFFD.
-std::vector<char32_t> decode_utf8(std::string_view text);
 
 // Number of characters in the text.
 std::size_t code_point_count(std::string_view text) noexcept;

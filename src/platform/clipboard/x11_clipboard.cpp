@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/clipboard/signals.hpp"
+#include "platform/utf8/utf8.hpp"
 
 namespace clipboard::detail {
 
@@ -412,35 +413,10 @@ Handle open_x11(const char* display) {
 std::string utf8_to_latin1(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
-      continue;
-    }
-    size_t len = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
-    if (b > 0xF4) len = 0;
-    uint32_t cp = len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
-    bool valid = len != 0 && i + len <= text.size();
-    for (size_t k = 1; valid && k < len; ++k) {
-      const auto c = static_cast<unsigned char>(text[i + k]);
-      valid = (c & 0xC0) == 0x80;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (valid) {
-      // Overlong forms, surrogates and values past U+10FFFF are not characters.
-      const uint32_t min = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
-      valid = cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-    }
-    if (!valid) {
-      out += '?';
-      ++i;
-      continue;
-    }
-    out += cp < 0x100 ? static_cast<char>(cp) : '?';
-    i += len;
+  for (size_t i = 0; i < text.size();) {
+    const utf8::Char c = utf8::decode_replacing(text, i);
+    out += c.code_point < 0x100 ? static_cast<char>(c.code_point) : '?';
+    i += c.size;
   }
   return out;
 }

@@ -1,6 +1,7 @@
 #include "platform/http/response.hpp"
 
 #include "platform/http/text.hpp"
+#include "platform/utf8/utf8.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -66,7 +67,7 @@ std::string attachment(std::string_view filename) {
         }
     }
     std::string value = "attachment; filename=\"" + plain + "\"";
-    if (!ascii && is_valid_utf8(filename)) {
+    if (!ascii && utf8::is_valid(filename)) {
         static constexpr char HEX[] = "0123456789ABCDEF";
         value += "; filename*=UTF-8''";
         for (unsigned char c : filename) {

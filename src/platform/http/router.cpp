@@ -1,6 +1,7 @@
 #include "platform/http/router.hpp"
 
 #include "platform/http/text.hpp"
+#include "platform/utf8/utf8.hpp"
 
 #include <stdexcept>
 
@@ -110,7 +111,7 @@ asio::awaitable<Response> Router::handle(Request& request) const {
             const auto& segment = pattern->segments[i];
             if (!segment.param) continue;
             std::string value = percent_decode(path[i]);
-            if (!is_valid_utf8(value))
+            if (!utf8::is_valid(value))
                 co_return text("Invalid URL: Invalid UTF-8 in `" + segment.text + "`", 400);
             request.params.emplace_back(segment.text, std::move(value));
         }

@@ -1,7 +1,6 @@
 #pragma once
 
-// Small text helpers of the HTTP layer: header-name comparison, percent-decoding
-// and UTF-8 validation.
+// Small text helpers of the HTTP layer: header-name comparison and percent-decoding.
 
 #include <string>
 #include <string_view>
@@ -14,8 +13,5 @@ bool iequals(std::string_view a, std::string_view b);
 // Decodes %XX escapes (either case); a '%' not followed by two hex digits stays as
 // it is. With `plus_is_space` a '+' reads as a blank (form encoding).
 std::string percent_decode(std::string_view text, bool plus_is_space = false);
-
-// Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool is_valid_utf8(std::string_view text);
 
 }  // namespace http

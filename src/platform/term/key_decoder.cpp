@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/utf8/utf8.hpp"
+
 namespace term {
 
 namespace {
@@ -70,21 +72,13 @@ Decoded decode_char(std::string_view in, bool more) {
         const KeyModifiers mods = (b0 >= 'A' && b0 <= 'Z') ? KeyModifiers::SHIFT : KeyModifiers::NONE;
         return event(1, key(KeyCode::character(b0), mods));
     }
-    std::size_t len = 0;
-    char32_t cp = 0;
-    if ((b0 & 0xE0) == 0xC0) len = 2, cp = b0 & 0x1F;
-    else if ((b0 & 0xF0) == 0xE0) len = 3, cp = b0 & 0x0F;
-    else if ((b0 & 0xF8) == 0xF0) len = 4, cp = b0 & 0x07;
-    else return skip(1);  // a stray continuation byte or an invalid lead
-    for (std::size_t i = 1; i < len; ++i) {
-        if (i >= in.size()) return more ? incomplete() : skip(in.size());
-        const auto b = static_cast<unsigned char>(in[i]);
-        if ((b & 0xC0) != 0x80) return skip(i);
-        cp = (cp << 6) | (b & 0x3F);
+    const utf8::Sequence s = utf8::read(in, 0);
+    switch (s.form) {
+        case utf8::Form::whole: return event(s.size, key(KeyCode::character(s.code_point)));
+        case utf8::Form::cut_off: return more ? incomplete() : skip(s.size);
+        case utf8::Form::bad: break;
     }
-    static constexpr char32_t MIN_BY_LEN[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < MIN_BY_LEN[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return skip(len);
-    return event(len, key(KeyCode::character(cp)));
+    return skip(1);  // a stray continuation byte, an invalid lead or a malformed sequence
 }
 
 struct Params {

@@ -2,6 +2,8 @@
 
 #include <utf8proc.h>
 
+#include "platform/utf8/utf8.hpp"
+
 namespace widgets {
 
 char32_t next_code_point(std::string_view s, std::size_t& pos) {
@@ -10,15 +12,9 @@ char32_t next_code_point(std::string_view s, std::size_t& pos) {
         ++pos;
         return c0;
     }
-    utf8proc_int32_t cp = 0;
-    const auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data() + pos),
-                                    static_cast<utf8proc_ssize_t>(s.size() - pos), &cp);
-    if (n <= 0) {
-        ++pos;
-        return 0xFFFD;
-    }
-    pos += static_cast<std::size_t>(n);
-    return static_cast<char32_t>(cp);
+    const utf8::Char c = utf8::decode_replacing(s, pos);
+    pos += c.size;
+    return c.code_point;
 }
 
 int char_width(char32_t c) {

@@ -1,5 +1,5 @@
 #pragma once
-// UTF-8 decoding and display widths (from utf8proc).
+// Code points of cell text and their display widths (from utf8proc).
 
 #include <cstddef>
 #include <string_view>

@@ -5,16 +5,10 @@
 #include <array>
 #include <cstdint>
 
-#include "app/unicode_text.hpp"
+#include "platform/utf8/utf8.hpp"
 
 namespace fw::ui {
 namespace {
-
-void append_utf8(std::string& out, char32_t c) {
-  std::array<utf8proc_uint8_t, 4> buf{};
-  auto n = utf8proc_encode_char(static_cast<utf8proc_int32_t>(c), buf.data());
-  out.append(reinterpret_cast<const char*>(buf.data()), static_cast<std::size_t>(n));
-}
 
 bool is_cased(char32_t c) {
   auto cp = static_cast<utf8proc_int32_t>(c);
@@ -88,16 +82,16 @@ std::string unicode_lower(std::string_view text) {
     for (char c : text) out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     return out;
   }
-  auto chars = decode_utf8(text);
+  auto chars = utf8::decode_all_replacing(text);
   for (std::size_t i = 0; i < chars.size(); ++i) {
     char32_t c = chars[i];
     if (c == 0x0130) {
       out += 'i';
-      append_utf8(out, 0x0307);
+      utf8::append(out, 0x0307);
     } else if (c == 0x03A3) {
-      append_utf8(out, is_final_sigma(chars, i) ? 0x03C2 : 0x03C3);
+      utf8::append(out, is_final_sigma(chars, i) ? 0x03C2 : 0x03C3);
     } else {
-      append_utf8(out, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c))));
+      utf8::append(out, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c))));
     }
   }
   return out;
@@ -107,7 +101,7 @@ bool upper_starts_with(std::string_view text, std::string_view prefix) {
   std::size_t matched = 0;  // bytes of prefix agreed so far
   auto take = [&](char32_t u) {
     std::string enc;
-    append_utf8(enc, u);
+    utf8::append(enc, u);
     for (char b : enc) {
       if (matched == prefix.size()) return true;
       if (prefix[matched] != b) return false;
@@ -126,7 +120,7 @@ bool upper_starts_with(std::string_view text, std::string_view prefix) {
       ++pos;
       continue;
     }
-    Utf8Char ch = decode_utf8_at(text, pos);
+    utf8::Char ch = utf8::decode_replacing(text, pos);
     pos += ch.size;
     bool expanded = false;
     for (const auto& e : UPPER_EXPANSIONS) {

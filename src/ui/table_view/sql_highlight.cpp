@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/unicode_text.hpp"
+#include "platform/utf8/utf8.hpp"
 #include "ui/palette.hpp"
 
 namespace fw::ui {
@@ -61,7 +61,7 @@ std::pair<std::size_t, widgets::Style> scan_token(std::string_view s, std::size_
       break;
   }
   // "." and every other character, ASCII or not.
-  return {i + decode_utf8_at(s, i).size, fg(GRAY)};
+  return {i + utf8::decode_replacing(s, i).size, fg(GRAY)};
 }
 
 }  // namespace

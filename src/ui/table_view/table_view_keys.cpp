@@ -5,6 +5,7 @@
 
 #include "app/app.hpp"
 #include "app/unicode_text.hpp"
+#include "platform/utf8/utf8.hpp"
 #include "ui/table_view/autocomplete.hpp"
 #include "ui/table_view/copy_actions.hpp"
 #include "ui/table_view/loads.hpp"
@@ -15,24 +16,6 @@ namespace {
 
 using term::Key;
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // Drops the last character (not just its last byte).
 void pop_char(std::string& text) {
   if (text.empty()) return;
@@ -40,7 +23,7 @@ void pop_char(std::string& text) {
   std::size_t last = 0;
   while (pos < text.size()) {
     last = pos;
-    pos += decode_utf8_at(text, pos).size;
+    pos += utf8::decode_replacing(text, pos).size;
   }
   text.resize(last);
 }
@@ -49,13 +32,13 @@ void pop_char(std::string& text) {
 void delete_last_word(std::string& text) {
   std::size_t trimmed = 0;  // length without trailing white space
   for (std::size_t pos = 0; pos < text.size();) {
-    Utf8Char ch = decode_utf8_at(text, pos);
+    utf8::Char ch = utf8::decode_replacing(text, pos);
     pos += ch.size;
     if (!is_unicode_white_space(ch.code_point)) trimmed = pos;
   }
   std::size_t word_start = 0;
   for (std::size_t pos = 0; pos < trimmed;) {
-    Utf8Char ch = decode_utf8_at(text, pos);
+    utf8::Char ch = utf8::decode_replacing(text, pos);
     pos += ch.size;
     if (is_unicode_white_space(ch.code_point)) word_start = pos;
   }
@@ -126,7 +109,7 @@ void search_key(TableView& view, const term::KeyEvent& key, const App& app) {
       apply_filter(view);
       break;
     case Key::Char:
-      append_utf8(view.filter, key.code.ch);
+      utf8::append(view.filter, key.code.ch);
       apply_filter(view);
       break;
     case Key::Up: select_previous(view.filtered.selected); break;
@@ -193,7 +176,7 @@ void editor_key(TableView& view, const term::KeyEvent& key, const App& app) {
       update_suggestions(view);
     }
   } else if (code.key == Key::Char) {
-    append_utf8(view.query, code.ch);
+    utf8::append(view.query, code.ch);
     update_suggestions(view);
   } else if (code.key == Key::Esc) {
     close_suggestions(view);

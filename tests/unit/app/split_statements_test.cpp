@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/unicode_text.hpp"
+#include "platform/utf8/utf8.hpp"
 
 namespace fw {
 namespace {
@@ -109,7 +110,7 @@ Statements reference_split(const std::string& sql) {
   std::vector<char32_t> cp;
   std::vector<std::size_t> offset;
   for (std::size_t pos = 0; pos < sql.size();) {
-    const Utf8Char c = decode_utf8_at(sql, pos);
+    const utf8::Char c = utf8::decode_replacing(sql, pos);
     cp.push_back(c.code_point);
     offset.push_back(pos);
     pos += c.size;

@@ -21,36 +21,6 @@ TEST(UnicodeWhiteSpace, ExactlyTheWhiteSpaceProperty) {
   for (char32_t c : other) EXPECT_FALSE(is_unicode_white_space(c)) << std::hex << static_cast<unsigned>(c);
 }
 
-TEST(DecodeUtf8, WellFormedSequences) {
-  EXPECT_EQ(decode_utf8("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"),
-            (std::vector<char32_t>{'a', 0xE9, 0x20AC, 0x1F600}));
-  EXPECT_EQ(decode_utf8("\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"),
-            (std::vector<char32_t>{0x80, 0x7FF, 0x800, 0xFFFF, 0x10000, 0x10FFFF}));
-  EXPECT_TRUE(decode_utf8("").empty());
-}
-
-TEST(DecodeUtf8, EachBadByteIsOneReplacementCharacter) {
-  constexpr char32_t R = REPLACEMENT_CHARACTER;
-  struct Case {
-    const char* name;
-    std::string bytes;
-    std::vector<char32_t> expected;
-  };
-  const std::vector<Case> cases = {
-      {"stray continuation", "\x80x", {R, 'x'}},
-      {"invalid lead bytes", "\xC0\xC1\xF5\xFF", {R, R, R, R}},
-      {"overlong two bytes", "\xC0\xAF", {R, R}},
-      {"overlong three bytes", "\xE0\x9F\xBF", {R, R, R}},
-      {"surrogate", "\xED\xA0\x80", {R, R, R}},
-      {"above U+10FFFF", "\xF4\x90\x80\x80", {R, R, R, R}},
-      {"cut off at the end", "a\xE2\x82", {'a', R, R}},
-      {"cut off by ASCII", "\xE2\x82;", {R, R, ';'}},
-      {"lead then lead", "\xC3\xC3\xA9", {R, 0xE9}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(decode_utf8(c.bytes), c.expected) << c.name;
-  EXPECT_EQ(decode_utf8_at("\xF0\x9F\x98", 0).size, 1u);
-}
-
 TEST(TrimWhiteSpace, TrimsBothEndsByCodePoint) {
   struct Case {
     std::string in;

@@ -62,10 +62,34 @@ TEST(Utf8Read, ReadsFromTheGivenPositionOnly) {
   EXPECT_EQ(utf8::read(text, 2).form, Form::bad);  // the continuation byte alone
 }
 
-TEST(Utf8Decode, ReplacesEachBadByteWithOneReplacementCharacter) {
-  EXPECT_EQ(utf8::decode_all_replacing("a\xE2\x82" "b\xF0\x9F\x98\x80\xC3"),
-            (std::vector<char32_t>{U'a', 0xFFFD, 0xFFFD, U'b', 0x1F600, 0xFFFD}));
+TEST(Utf8DecodeReplacing, WellFormedSequences) {
+  EXPECT_EQ(utf8::decode_all_replacing("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"),
+            (std::vector<char32_t>{'a', 0xE9, 0x20AC, 0x1F600}));
+  EXPECT_EQ(utf8::decode_all_replacing("\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"),
+            (std::vector<char32_t>{0x80, 0x7FF, 0x800, 0xFFFF, 0x10000, 0x10FFFF}));
   EXPECT_TRUE(utf8::decode_all_replacing("").empty());
+}
+
+TEST(Utf8DecodeReplacing, EachBadByteIsOneReplacementCharacter) {
+  constexpr char32_t R = utf8::REPLACEMENT_CHARACTER;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<char32_t> expected;
+  };
+  const std::vector<Case> cases = {
+      {"stray continuation", "\x80x", {R, 'x'}},
+      {"invalid lead bytes", "\xC0\xC1\xF5\xFF", {R, R, R, R}},
+      {"overlong two bytes", "\xC0\xAF", {R, R}},
+      {"overlong three bytes", "\xE0\x9F\xBF", {R, R, R}},
+      {"surrogate", "\xED\xA0\x80", {R, R, R}},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", {R, R, R, R}},
+      {"cut off at the end", "a\xE2\x82", {'a', R, R}},
+      {"cut off by ASCII", "\xE2\x82;", {R, R, ';'}},
+      {"lead then lead", "\xC3\xC3\xA9", {R, 0xE9}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(utf8::decode_all_replacing(c.bytes), c.expected) << c.name;
+  EXPECT_EQ(utf8::decode_replacing("\xF0\x9F\x98", 0).size, 1u);
 }
 
 TEST(Utf8Valid, AcceptsOnlyWellFormedText) {
