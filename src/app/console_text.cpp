@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "app/unicode_text.hpp"
+#include "platform/utf8/utf8.hpp"
 
 namespace fw {
 
@@ -20,7 +21,7 @@ std::string console_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
-    const Utf8Char ch = decode_utf8_at(text, pos);
+    const utf8::Char ch = utf8::decode_replacing(text, pos);
     const std::string_view bytes = text.substr(pos, ch.size);
     pos += ch.size;
     if (ch.code_point == U'\n') {
@@ -30,7 +31,7 @@ std::string console_text(std::string_view text) {
       out += ' ';
     } else if (is_bidi_control(ch.code_point)) {
       continue;
-    } else if (is_console_control(ch.code_point) || ch.code_point == REPLACEMENT_CHARACTER) {
+    } else if (is_console_control(ch.code_point) || ch.code_point == utf8::REPLACEMENT_CHARACTER) {
       // A bad byte is replaced too: a terminal reading 8-bit controls would take 0x9B for CSI.
       out += REPLACEMENT;
     } else {
