@@ -69,7 +69,7 @@ int main() {
   auto frame = [&] { terminal.draw([&](widgets::Frame& f) { fw::ui::draw_ui(state, f, *app.catalog); }); };
   frame();
 
-  std::vector<double> update, copy, key;
+  std::vector<double> update, copy, key, redraw;
   std::size_t keys = 0, suggested = 0;
   for (int round = 0; round < 3; ++round) {
     for (const char* query : QUERIES) {
@@ -90,6 +90,7 @@ int main() {
           fw::ui::handle_key_event(state, event, app);
           frame();
         }));
+        redraw.push_back(ms_of(frame));
         ++keys;
       }
     }
@@ -100,6 +101,7 @@ int main() {
   std::printf("%-44s %8s %8s %8s  %s\n", "per key (ms)", "p50", "p90", "max", "goal");
   print("suggestion update", spread(update), "p90 < 2 ms");
   print("whole key: handling and frame", spread(key), "p90 < 2 ms");
+  print("the same frame drawn again", spread(redraw), "");
   print("floor: copying the finished list", spread(copy), "");
   return 0;
 }
