@@ -1,54 +1,107 @@
-// update_suggestions runs on every keystroke in the editor; it has to stay far below a
-// frame (goal: under 2 ms) on a catalog of 2,000 tables with 20 columns each.
-#include <benchmark/benchmark.h>
-
+// Completion on a large catalog (5,250 relations, about 65,000 columns), one key at a
+// time as the editor sees it while queries are typed: the suggestion update alone, and
+// the whole key (handling and a frame). The floor is copying the finished suggestion
+// list, which any way of computing it has to hand over.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "app/app.hpp"
+#include "big_catalog.hpp"
+#include "platform/widgets/backend.hpp"
+#include "platform/widgets/terminal.hpp"
+#include "ui/draw_ui.hpp"
+#include "ui/handle_key_event.hpp"
 #include "ui/table_view/autocomplete.hpp"
-#include "ui/table_view/table_view.hpp"
+#include "ui/ui_state.hpp"
 
 namespace {
 
-fw::ui::TableView big_view() {
-  fw::Catalog catalog;
-  for (int t = 0; t < 2000; ++t) {
-    fw::Table table;
-    table.schema = t % 4 == 0 ? "sales" : "public";
-    table.name = "table_" + std::to_string(t);
-    table.row_count = t;
-    for (int c = 0; c < 20; ++c) {
-      // A few names recur in every table (id, created_at, ...), as real schemas do.
-      table.columns.push_back(c < 4 ? std::string(c == 0 ? "id" : c == 1 ? "created_at" : c == 2 ? "name" : "code")
-                                    : "col_" + std::to_string(c) + "_" + std::to_string(t));
-    }
-    (t % 10 == 0 ? catalog.views : catalog.tables).push_back(std::move(table));
-  }
-  fw::ui::TableView view;
-  view.set_catalog(catalog);
-  return view;
+using Clock = std::chrono::steady_clock;
+
+// What a user types, every prefix a keystroke.
+const char* const QUERIES[] = {
+    "select id, name, created_at from public.table_42 where status = 'open' and amount_6 > 10 "
+    "order by created_at desc",
+    "SELECT c.code, count(*) FROM sales.table_8 c GROUP BY c.code HAVING count(*) > 1",
+    "update public.table_7 set updated_at = now(), note_9 = null where id = 3 returning total_12",
+    "insert into sales.table_1024 (customer_id_7, quantity_10, price_8) values (1, 2, 3)",
+    "with t as (select order_id_16, sum(price_14) from public.table_3001 group by 1) select * from t",
+};
+
+struct Spread {
+  double p50 = 0, p90 = 0, max = 0;  // milliseconds
+};
+
+Spread spread(std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  return {ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms.back()};
 }
 
-// Queries whose trailing words match little, a keyword, many tables, or every table's
-// columns (the dedup-heavy case).
-void BM_UpdateSuggestions(benchmark::State& state, const char* query) {
-  auto view = big_view();
-  view.query = query;
-  std::size_t found = 0;
-  for (auto _ : state) {
-    fw::ui::update_suggestions(view);
-    found = view.suggestions.size();
-    benchmark::DoNotOptimize(view.suggestions.data());
-  }
-  state.counters["suggestions"] = static_cast<double>(found);
+double ms_of(const std::function<void()>& f) {
+  const auto start = Clock::now();
+  f();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-BENCHMARK_CAPTURE(BM_UpdateSuggestions, no_match, "select * from zzz")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_UpdateSuggestions, keyword, "sel")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_UpdateSuggestions, tables, "select * from pub")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_UpdateSuggestions, shared_columns, "where c")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_UpdateSuggestions, every_column, "where col")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_UpdateSuggestions, one_letter, "a")->Unit(benchmark::kMicrosecond);
+void print(const char* what, const Spread& s, const char* goal) {
+  std::printf("%-44s %8.3f %8.3f %8.3f  %s\n", what, s.p50, s.p90, s.max, goal);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main() {
+  fw::App app;
+  app.catalog = bench::big_catalog(5250);
+  std::size_t columns = 0;
+  for (const auto& t : app.catalog->tables) columns += t.columns.size();
+  for (const auto& t : app.catalog->views) columns += t.columns.size();
+
+  fw::ui::UiState state;
+  fw::ui::TableView& view = state.table_view;
+  view.set_catalog(*app.catalog);
+  view.right_tab = fw::ui::RightTab::Query;
+
+  widgets::Terminal terminal(std::make_unique<widgets::TestBackend>(200, 50));
+  auto frame = [&] { terminal.draw([&](widgets::Frame& f) { fw::ui::draw_ui(state, f, *app.catalog); }); };
+  frame();
+
+  std::vector<double> update, copy, key, redraw;
+  std::size_t keys = 0, suggested = 0;
+  for (int round = 0; round < 3; ++round) {
+    for (const char* query : QUERIES) {
+      view.query.clear();
+      for (const char* p = query; *p != '\0'; ++p) {
+        // The suggestion update alone, then the same list copied (the floor).
+        view.query.push_back(*p);
+        update.push_back(ms_of([&] { fw::ui::update_suggestions(view); }));
+        copy.push_back(ms_of([&] {
+          std::vector<std::string> list = view.suggestions;
+          asm volatile("" : : "r"(list.data()) : "memory");
+        }));
+        suggested += view.suggestions.size();
+        // The whole key through the editor, with its frame.
+        view.query.pop_back();
+        const term::KeyEvent event{term::KeyCode::character(static_cast<unsigned char>(*p))};
+        key.push_back(ms_of([&] {
+          fw::ui::handle_key_event(state, event, app);
+          frame();
+        }));
+        redraw.push_back(ms_of(frame));
+        ++keys;
+      }
+    }
+  }
+  std::printf("completion on %zu relations, %zu columns: %zu keys, %.0f suggestions per key on average\n",
+              app.catalog->tables.size() + app.catalog->views.size(), columns, keys,
+              static_cast<double>(suggested) / static_cast<double>(keys));
+  std::printf("%-44s %8s %8s %8s  %s\n", "per key (ms)", "p50", "p90", "max", "goal");
+  print("suggestion update", spread(update), "p90 < 2 ms");
+  print("whole key: handling and frame", spread(key), "p90 < 2 ms");
+  print("the same frame drawn again", spread(redraw), "");
+  print("floor: copying the finished list", spread(copy), "");
+  return 0;
+}

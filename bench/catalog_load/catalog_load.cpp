@@ -1,25 +1,38 @@
-// The catalog load (pipelined, one planned column statement) against the form that
-// sends one statement per round trip, on loopback and through a delaying proxy.
+// The catalog load against its floor: one hand-written statement that counts every
+// relation and gathers its columns, with its own connection. Both run on loopback and
+// through a delaying proxy, for a small and a large catalog; each figure is the median
+// of a few runs, the two forms taking turns.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/app.hpp"
-#include "app/catalog_load.hpp"
 #include "app/client.hpp"
 #include "delay_proxy.hpp"
 #include "platform/pg/connection.hpp"
 #include "test_server.hpp"
 
-#include <libpq-fe.h>
-
 namespace {
 
-constexpr int TABLES = 1000;
-constexpr int VIEWS = 50;
 constexpr const char* DATABASE = "fw_bench_catalog";
+constexpr int RUNS = 3;
+
+// Everything the load gathers, in one statement: what the server cannot do faster for
+// one client, short of leaving the counts out.
+constexpr const char* FLOOR_STATEMENT = R"(
+  SELECT t.table_type, t.table_schema, t.table_name,
+    (xpath('/row/c/text()', query_to_xml(format('SELECT count(*) AS c FROM %I.%I',
+       t.table_schema, t.table_name), false, true, '')))[1]::text::bigint,
+    (SELECT string_agg(c.column_name, ',' ORDER BY c.ordinal_position)
+       FROM information_schema.columns c
+      WHERE c.table_schema = t.table_schema AND c.table_name = t.table_name)
+  FROM information_schema.tables t
+  WHERE t.table_schema NOT IN ('pg_catalog', 'information_schema')
+    AND t.table_type IN ('BASE TABLE', 'VIEW')
+  ORDER BY t.table_schema, t.table_name)";
 
 double seconds(const std::function<void()>& f) {
   const auto start = std::chrono::steady_clock::now();
@@ -27,20 +40,73 @@ double seconds(const std::function<void()>& f) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The load with one statement per round trip: what the pipelined load replaces.
-void sequential_load(const fw::ConnectionConfig& cfg) {
-  auto client = fw::open_connection(cfg);
-  auto rows = client.query(fw::CATALOG_STATEMENT);
-  for (int r = 0; r < rows.row_count(); ++r) {
-    const std::string schema(rows.text(r, 1)), name(rows.text(r, 2));
-    fw::count_rows(client, schema, name);
-    fw::column_names(client, schema, name);
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Relations 0..count-1: one in twenty a view, the rest tables of 5 to 20 columns
+// holding up to 19 rows. Built in chunks so that no transaction holds too many locks.
+void build_catalog(const fw::ConnectionConfig& cfg, int from, int to) {
+  auto conn = fw::open_connection(cfg);
+  constexpr int CHUNK = 250;
+  for (int start = from; start < to; start += CHUNK) {
+    const int end = std::min(to, start + CHUNK);
+    conn.execute(
+        "DO $$ BEGIN FOR i IN " + std::to_string(start) + ".." + std::to_string(end - 1) +
+        " LOOP IF i % 20 = 19 THEN"
+        "   EXECUTE format('CREATE VIEW v%s AS SELECT * FROM t%s', i, i - 1);"
+        " ELSE"
+        "   EXECUTE format('CREATE TABLE t%s (id int, %s)', i,"
+        "     (SELECT string_agg('c' || k || ' text', ', ') FROM generate_series(1, 4 + i % 16) k));"
+        "   EXECUTE format('INSERT INTO t%s (id) SELECT g FROM generate_series(1, %s) g', i, i % 20);"
+        " END IF; END LOOP; END $$");
   }
 }
 
-void pipelined_load(const fw::ConnectionConfig& cfg) {
+struct Loaded {
+  std::vector<std::string> lines;  // "schema.name count col,col,..." in catalog order
+};
+
+Loaded by_floor(const fw::ConnectionConfig& cfg) {
+  auto conn = fw::open_connection(cfg);
+  const pg::Result rows = conn.query(FLOOR_STATEMENT);
+  Loaded out;
+  for (std::string_view type : {"BASE TABLE", "VIEW"}) {
+    for (int r = 0; r < rows.row_count(); ++r) {
+      if (rows.text(r, 0) != type) continue;
+      out.lines.push_back(std::string(rows.text(r, 1)) + "." + std::string(rows.text(r, 2)) + " " +
+                          std::string(rows.text(r, 3)) + " " +
+                          (rows.is_null(r, 4) ? "" : std::string(rows.text(r, 4))));
+    }
+  }
+  return out;
+}
+
+Loaded by_load(const fw::ConnectionConfig& cfg) {
   fw::App app;
   app.connect(cfg);
+  Loaded out;
+  for (const auto* list : {&app.catalog->tables, &app.catalog->views}) {
+    for (const auto& t : *list) {
+      std::string cols;
+      for (const auto& c : t.columns) cols += (cols.empty() ? "" : ",") + c;
+      out.lines.push_back(fw::table_key(t) + " " + std::to_string(t.row_count.value_or(0)) + " " + cols);
+    }
+  }
+  return out;
+}
+
+void report(int relations, const char* path, const char* goal, const fw::ConnectionConfig& cfg) {
+  bool same = by_floor(cfg).lines == by_load(cfg).lines;  // also warms the caches
+  std::vector<double> floor, load;
+  for (int i = 0; i < RUNS; ++i) {
+    floor.push_back(seconds([&] { by_floor(cfg); }));
+    load.push_back(seconds([&] { by_load(cfg); }));
+  }
+  const double f = median(floor), l = median(load);
+  std::printf("%9d  %-24s %9.3fs %9.3fs %7.2fx  %-7s %s\n", relations, path, f, l, l / f, goal,
+              same ? "" : "CATALOG DIFFERS FROM THE FLOOR'S");
 }
 
 }  // namespace
@@ -48,36 +114,20 @@ void pipelined_load(const fw::ConnectionConfig& cfg) {
 int main() {
   const fw::ConnectionConfig admin = bench::test_server_config();
   const fw::ConnectionConfig cfg = bench::fresh_database(admin, DATABASE);
-  {
-    auto conn = fw::open_connection(cfg);
-    std::string ddl;
-    for (int i = 0; i < TABLES; ++i) {
-      ddl = "CREATE TABLE t" + std::to_string(i) +
-            " (id int, label text, amount numeric, created date); INSERT INTO t" +
-            std::to_string(i) + " SELECT g, 'x', g, current_date FROM generate_series(1, " +
-            std::to_string(i % 20) + ") g";
-      // Two commands: sent as a one-off simple-protocol batch through the admin path.
-      PQexec(conn.raw(), ddl.c_str());
+  std::printf("catalog load (connect included) against one statement that gathers it all\n");
+  std::printf("%9s  %-24s %10s %10s %8s  %s\n", "relations", "path", "floor", "load", "ratio", "goal");
+  int built = 0;
+  for (int relations : {1000, 5000}) {
+    build_catalog(cfg, built, relations);
+    built = relations;
+    report(relations, "loopback", "<=1.00x", cfg);
+    for (int ms : {2, 20}) {
+      bench::DelayProxy proxy(cfg.port, std::chrono::milliseconds(ms));
+      fw::ConnectionConfig via = cfg;
+      via.port = proxy.port();
+      const std::string label = "proxy " + std::to_string(ms) + " ms round trip";
+      report(relations, label.c_str(), ms == 20 ? "<=1.25x" : "", via);
     }
-    for (int i = 0; i < VIEWS; ++i) {
-      conn.execute("CREATE VIEW v" + std::to_string(i) + " AS SELECT * FROM t" + std::to_string(i));
-    }
-  }
-  std::printf("catalog load of %d tables and %d views\n", TABLES, VIEWS);
-  std::printf("%-22s %12s %12s %8s\n", "path", "sequential", "pipelined", "speed-up");
-  const auto report = [](const char* path, const fw::ConnectionConfig& c) {
-    pipelined_load(c);  // warm the server's caches
-    const double seq = seconds([&] { sequential_load(c); });
-    const double pip = seconds([&] { pipelined_load(c); });
-    std::printf("%-22s %11.3fs %11.3fs %7.1fx\n", path, seq, pip, seq / pip);
-  };
-  report("loopback", cfg);
-  for (int ms : {2, 20}) {
-    bench::DelayProxy proxy(cfg.port, std::chrono::milliseconds(ms));
-    fw::ConnectionConfig via = cfg;
-    via.port = proxy.port();
-    const std::string label = "proxy " + std::to_string(ms) + " ms round trip";
-    report(label.c_str(), via);
   }
   auto conn = fw::open_connection(admin);
   conn.execute(std::string("DROP DATABASE IF EXISTS ") + DATABASE + " WITH (FORCE)");

@@ -1,10 +1,14 @@
-// A full 200x60 screen holding a 500-row grid: built, drawn, diffed and
-// written, against writing the same bytes straight to the descriptor.
+// A full 200x60 screen holding a 500-row grid: built, drawn, diffed and written.
+// The figure is the bytes each frame sends, next to the least that frame needs (the
+// text of every changed cell and a cursor move to each run of them). Times are taken into a
+// pseudo-terminal, whose cost grows with the bytes as a terminal's does, against
+// writing the same bytes straight to it.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,7 @@
 #include "platform/widgets/scrollbar.hpp"
 #include "platform/widgets/table.hpp"
 #include "platform/widgets/terminal.hpp"
+#include "pty_sink.hpp"
 
 namespace {
 
@@ -90,15 +95,15 @@ void draw_screen(Frame& f, TableState& cursor, char marker) {
         .render(preview, f.buffer());
 }
 
-int dev_null() {
-    static const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    return fd;
+int sink() {
+    static bench::PtySink pty;
+    return pty.fd();
 }
 
 void write_all(const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const auto n = ::write(dev_null(), bytes.data() + done, bytes.size() - done);
+        const auto n = ::write(sink(), bytes.data() + done, bytes.size() - done);
         if (n <= 0) return;
         done += static_cast<std::size_t>(n);
     }
@@ -126,7 +131,7 @@ std::string capture(bool full, char marker) {
 }
 
 void BM_FullFrame(benchmark::State& state) {
-    auto backend = std::make_unique<AnsiBackend>(dev_null(), Rect{0, 0, WIDTH, HEIGHT});
+    auto backend = std::make_unique<AnsiBackend>(sink(), Rect{0, 0, WIDTH, HEIGHT});
     AnsiBackend* b = backend.get();
     Terminal t(std::move(backend));
     TableState cursor{10, 3, 0};
@@ -149,7 +154,7 @@ void BM_FullFrameDirectWrite(benchmark::State& state) {
 BENCHMARK(BM_FullFrameDirectWrite)->Unit(benchmark::kMicrosecond);
 
 void BM_OneCellChange(benchmark::State& state) {
-    auto backend = std::make_unique<AnsiBackend>(dev_null(), Rect{0, 0, WIDTH, HEIGHT});
+    auto backend = std::make_unique<AnsiBackend>(sink(), Rect{0, 0, WIDTH, HEIGHT});
     AnsiBackend* b = backend.get();
     Terminal t(std::move(backend));
     TableState cursor{10, 3, 0};
@@ -174,7 +179,7 @@ void BM_OneCellDirectWrite(benchmark::State& state) {
 BENCHMARK(BM_OneCellDirectWrite)->Unit(benchmark::kMicrosecond);
 
 void BM_UnchangedFrame(benchmark::State& state) {
-    auto backend = std::make_unique<AnsiBackend>(dev_null(), Rect{0, 0, WIDTH, HEIGHT});
+    auto backend = std::make_unique<AnsiBackend>(sink(), Rect{0, 0, WIDTH, HEIGHT});
     AnsiBackend* b = backend.get();
     Terminal t(std::move(backend));
     TableState cursor{10, 3, 0};
@@ -185,6 +190,50 @@ void BM_UnchangedFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_UnchangedFrame)->Unit(benchmark::kMicrosecond);
 
+// The least a frame can send: the text of the cells that differ between two drawings
+// of the screen, and one cursor move ("ESC [ row ; column H") to the start of each run
+// of them; no colours.
+std::size_t least_bytes(char before, char after, bool full) {
+    Buffer a(Rect{0, 0, WIDTH, HEIGHT}), b(Rect{0, 0, WIDTH, HEIGHT});
+    TableState cursor{10, 3, 0};
+    Frame fa(a, a.area()), fb(b, b.area());
+    draw_screen(fa, cursor, before);
+    draw_screen(fb, cursor, after);
+    std::size_t bytes = 0;
+    for (std::uint16_t y = 0; y < HEIGHT; ++y) {
+        bool in_run = false;
+        for (std::uint16_t x = 0; x < WIDTH; ++x) {
+            const bool changed = full || !(a.at(x, y) == b.at(x, y));
+            if (changed && !in_run) bytes += 4 + std::to_string(y + 1).size() + std::to_string(x + 1).size();
+            if (changed) bytes += b.at(x, y).symbol.view().size();
+            in_run = changed;
+        }
+    }
+    return bytes;
+}
+
+void print_bytes() {
+    std::printf("\nbytes per frame (the figure) against the least the frame needs: the changed cells'\n"
+                "text and one cursor move per run of them (the floor)\n");
+    std::printf("%-22s %10s %10s %8s\n", "frame", "sent", "floor", "ratio");
+    const auto line = [](const char* what, std::size_t sent, std::size_t floor) {
+        if (floor == 0) {
+            std::printf("%-22s %10zu %10zu %8s\n", what, sent, floor, sent == 0 ? "1.00x" : "-");
+        } else {
+            std::printf("%-22s %10zu %10zu %7.2fx\n", what, sent, floor, double(sent) / double(floor));
+        }
+    };
+    line("full frame", capture(true, 'a').size(), least_bytes('a', 'a', true));
+    line("one cell changed", capture(false, 'b').size(), least_bytes('a', 'b', false));
+    line("unchanged frame", capture(false, 'a').size(), 0);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    print_bytes();
+    return 0;
+}

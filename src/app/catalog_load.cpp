@@ -1,6 +1,10 @@
 #include "app/catalog_load.hpp"
 
 #include <charconv>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "app/app.hpp"
 #include "app/client.hpp"
@@ -16,16 +20,16 @@ const char* const CATALOG_STATEMENT = R"(
         ORDER BY table_schema, table_name;
     )";
 
+// Every column of every relation outside the system schemas: one statement in place of
+// one per relation. Sorted by position only, since the rows are grouped by relation here.
 const char* const COLUMNS_STATEMENT =
-    "SELECT column_name FROM information_schema.columns WHERE table_schema = $1 AND "
-    "table_name = $2 ORDER BY ordinal_position";
+    "SELECT table_schema, table_name, column_name FROM information_schema.columns "
+    "WHERE table_schema NOT IN ('pg_catalog', 'information_schema') ORDER BY ordinal_position";
 
 namespace {
 
-constexpr const char* COLUMNS_PREPARED = "fw_column_names";
-
-std::string count_statement(const std::string& schema, const std::string& name) {
-  return "SELECT COUNT(*) FROM " + quoted_table_name(schema, name);
+std::string count_statement(const Table& table) {
+  return "SELECT COUNT(*) FROM " + quoted_table_name(table.schema, table.name);
 }
 
 // The count of a one-row, one-column result; 0 for anything else.
@@ -38,76 +42,45 @@ std::uint64_t count_of(const pg::Result& result) {
   return static_cast<std::uint64_t>(n);
 }
 
-std::vector<std::string> names_of(const pg::Result& result) {
-  std::vector<std::string> names;
-  names.reserve(static_cast<std::size_t>(result.row_count()));
-  for (int row = 0; row < result.row_count(); ++row) {
-    if (result.is_null(row, 0)) continue;  // not readable as text
-    names.emplace_back(result.text(row, 0));
-  }
-  return names;
+// Schema and name joined by a NUL, which neither can hold.
+std::string relation_id(std::string_view schema, std::string_view name) {
+  std::string id;
+  id.reserve(schema.size() + 1 + name.size());
+  id.append(schema).append(1, '\0').append(name);
+  return id;
 }
 
-void fill_relations(pg::Connection& client, std::vector<Table*>& relations) {
-  // The column statement is planned once; every statement is pipelined with its own
-  // sync, so a failing count stays isolated and the load costs few round trips.
-  bool prepared = true;
-  try {
-    client.prepare(COLUMNS_PREPARED, COLUMNS_STATEMENT, 2);
-  } catch (const pg::Error&) {
-    prepared = false;
+void fill_columns(const pg::Result& rows, const std::vector<Table*>& relations) {
+  std::unordered_map<std::string, Table*> by_id;
+  by_id.reserve(relations.size());
+  for (Table* t : relations) by_id.emplace(relation_id(t->schema, t->name), t);
+  if (rows.column_count() < 3) return;
+  std::string id;
+  for (int row = 0; row < rows.row_count(); ++row) {
+    // A name not readable as text is left out.
+    if (rows.is_null(row, 0) || rows.is_null(row, 1) || rows.is_null(row, 2)) continue;
+    id.assign(rows.text(row, 0)).append(1, '\0').append(rows.text(row, 1));
+    const auto it = by_id.find(id);
+    if (it != by_id.end()) it->second->columns.emplace_back(rows.text(row, 2));
   }
+}
+
+void fill_counts(pg::Connection& client, const std::vector<Table*>& relations) {
+  // Each count has its own sync, so a failing one stays isolated.
   std::vector<pg::Connection::BatchItem> items;
-  items.reserve(relations.size() * 2);
-  for (const Table* t : relations) {
-    items.push_back({count_statement(t->schema, t->name), {}, {}});
-    if (prepared) {
-      items.push_back({{}, COLUMNS_PREPARED, {t->schema, t->name}});
-    } else {
-      items.push_back({COLUMNS_STATEMENT, {}, {t->schema, t->name}});
-    }
-  }
+  items.reserve(relations.size());
+  for (const Table* t : relations) items.push_back({count_statement(*t), {}, {}});
   std::vector<pg::Connection::BatchOutcome> outcomes;
   try {
     outcomes = client.run_batch(items);
   } catch (const pg::Error&) {
     outcomes.assign(items.size(), {});
   }
-  for (std::size_t i = 0; i < relations.size(); ++i) {
-    const auto& count = outcomes[2 * i];
-    const auto& cols = outcomes[2 * i + 1];
-    relations[i]->row_count = count.ok ? count_of(count.result) : 0;
-    relations[i]->columns = cols.ok ? names_of(cols.result) : std::vector<std::string>{};
-  }
+  for (std::size_t i = 0; i < relations.size(); ++i)
+    relations[i]->row_count = outcomes[i].ok ? count_of(outcomes[i].result) : 0;
 }
 
-}  // namespace
-
-std::uint64_t count_rows(pg::Connection& client, const std::string& schema,
-                         const std::string& name) {
-  try {
-    return count_of(client.query_one(count_statement(schema, name)));
-  } catch (const pg::Error&) {
-    return 0;
-  }
-}
-
-std::vector<std::string> column_names(pg::Connection& client, const std::string& schema,
-                                      const std::string& name) {
-  try {
-    return names_of(client.query(COLUMNS_STATEMENT, {schema, name}));
-  } catch (const pg::Error&) {
-    return {};
-  }
-}
-
-CatalogLists load_catalog(pg::Connection& client) {
-  pg::Result rows;
-  try {
-    rows = client.query(CATALOG_STATEMENT);
-  } catch (const pg::Error& error) {
-    throw to_app_error(error);
-  }
+CatalogLists relation_lists(const pg::Result& rows) {
   CatalogLists lists;
   for (int row = 0; row < rows.row_count(); ++row) {
     if (rows.column_count() < 3 || rows.is_null(row, 0) || rows.is_null(row, 1) ||
@@ -124,11 +97,37 @@ CatalogLists load_catalog(pg::Connection& client) {
       lists.tables.push_back(std::move(table));
     }
   }
+  return lists;
+}
+
+}  // namespace
+
+CatalogLists load_catalog(pg::Connection& client) {
+  std::vector<pg::Connection::BatchOutcome> first;
+  try {
+    first = client.run_batch({{CATALOG_STATEMENT, {}, {}}, {COLUMNS_STATEMENT, {}, {}}});
+  } catch (const pg::Error&) {
+    first.assign(2, {});
+  }
+  pg::Result rows;
+  if (first[0].ok) {
+    rows = std::move(first[0].result);
+  } else {
+    // The pipeline keeps no error text: run the statement alone for its error.
+    try {
+      rows = client.query(CATALOG_STATEMENT);
+    } catch (const pg::Error& error) {
+      throw to_app_error(error);
+    }
+  }
+  CatalogLists lists = relation_lists(rows);
   // Tables first, then views, as the load has always counted them.
   std::vector<Table*> relations;
+  relations.reserve(lists.tables.size() + lists.views.size());
   for (auto& t : lists.tables) relations.push_back(&t);
   for (auto& v : lists.views) relations.push_back(&v);
-  fill_relations(client, relations);
+  if (first[1].ok) fill_columns(first[1].result, relations);
+  fill_counts(client, relations);
   return lists;
 }
 

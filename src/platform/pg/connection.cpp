@@ -1,6 +1,9 @@
 #include "platform/pg/connection.hpp"
 
 #include <libpq-fe.h>
+#include <poll.h>
+
+#include <cerrno>
 
 namespace pg {
 
@@ -26,10 +29,6 @@ std::vector<const char*> param_pointers(const Params& params) {
   for (const auto& p : params) out.push_back(whole_text(p).c_str());
   return out;
 }
-
-// Statements sent before reading any answer; small enough that neither side's socket
-// buffer fills up while the other is not reading.
-constexpr std::size_t PIPELINE_WINDOW = 128;
 
 }  // namespace
 
@@ -189,43 +188,73 @@ std::vector<Connection::BatchOutcome> Connection::run_batch(const std::vector<Ba
     for (const auto& p : item.params) whole_text(p);
   }
   if (PQenterPipelineMode(conn_) != 1) fail(nullptr);
-
-  for (std::size_t start = 0; start < items.size(); start += PIPELINE_WINDOW) {
-    const std::size_t end = std::min(items.size(), start + PIPELINE_WINDOW);
-    std::size_t sent = start;
-    for (; sent < end; ++sent) {
-      const BatchItem& item = items[sent];
-      auto ptrs = param_pointers(item.params);
-      const int n = static_cast<int>(ptrs.size());
-      const int ok = item.prepared_name.empty()
-                         ? PQsendQueryParams(conn_, item.sql.c_str(), n, nullptr, ptrs.data(),
-                                             nullptr, nullptr, 0)
-                         : PQsendQueryPrepared(conn_, item.prepared_name.c_str(), n, ptrs.data(),
-                                               nullptr, nullptr, 0);
-      if (ok != 1 || PQpipelineSync(conn_) != 1) break;
-    }
-    for (std::size_t i = start; i < sent; ++i) {
-      // Each statement: its results, a null, then the result of its own sync.
-      while (pg_result* res = PQgetResult(conn_)) {
-        const auto status = PQresultStatus(res);
-        if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
-          outcomes[i].result = Result(res);
-          outcomes[i].ok = true;
-        } else {
-          PQclear(res);
-        }
-      }
-      pg_result* sync = PQgetResult(conn_);
-      if (sync == nullptr) break;  // the connection is gone: the rest stay failed
-      PQclear(sync);
-    }
-    if (PQstatus(conn_) == CONNECTION_BAD) {
-      note_broken(Error(ErrorKind::Closed, PQerrorMessage(conn_)));
+  // Non-blocking: every statement is queued at once and the queue drains while the
+  // answers are read, so nothing waits for an answer it does not need, and neither
+  // side can stall writing to a full socket while the other is not reading.
+  if (PQsetnonblocking(conn_, 1) != 0) {
+    PQexitPipelineMode(conn_);
+    fail(nullptr);
+  }
+  std::size_t sent = 0;
+  for (; sent < items.size(); ++sent) {
+    const BatchItem& item = items[sent];
+    auto ptrs = param_pointers(item.params);
+    const int n = static_cast<int>(ptrs.size());
+    const int ok = item.prepared_name.empty()
+                       ? PQsendQueryParams(conn_, item.sql.c_str(), n, nullptr, ptrs.data(),
+                                           nullptr, nullptr, 0)
+                       : PQsendQueryPrepared(conn_, item.prepared_name.c_str(), n, ptrs.data(),
+                                             nullptr, nullptr, 0);
+    if (ok != 1 || PQpipelineSync(conn_) != 1) break;
+  }
+  // Each statement answers with its results, a null, then the result of its own sync.
+  std::size_t done = 0;
+  bool gone = false;
+  while (done < sent && !gone) {
+    const int unsent = PQflush(conn_);  // 1 while output is still queued
+    if (unsent < 0 || PQconsumeInput(conn_) != 1) {
+      gone = true;
       break;
     }
-    if (sent < end) fail(nullptr);
+    bool after_end = false;  // a second null in a row means: wait for more input
+    while (done < sent && PQisBusy(conn_) == 0) {
+      pg_result* res = PQgetResult(conn_);
+      if (res == nullptr) {
+        // The end of one statement's results; its sync follows.
+        if (after_end || PQstatus(conn_) == CONNECTION_BAD) break;
+        after_end = true;
+        continue;
+      }
+      after_end = false;
+      const auto status = PQresultStatus(res);
+      if (status == PGRES_PIPELINE_SYNC) {
+        ++done;
+        PQclear(res);
+      } else if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+        outcomes[done].result = Result(res);
+        outcomes[done].ok = true;
+      } else {
+        PQclear(res);
+      }
+    }
+    if (done == sent || gone) break;
+    if (PQstatus(conn_) == CONNECTION_BAD) {
+      gone = true;
+      break;
+    }
+    pollfd fd{PQsocket(conn_), static_cast<short>(POLLIN | (unsent == 1 ? POLLOUT : 0)), 0};
+    while (::poll(&fd, 1, -1) < 0 && errno == EINTR) {
+    }
+  }
+  PQsetnonblocking(conn_, 0);
+  if (gone || PQstatus(conn_) == CONNECTION_BAD) {
+    // The connection is gone: the statements not answered stay failed.
+    note_broken(Error(ErrorKind::Closed, PQerrorMessage(conn_)));
+    PQexitPipelineMode(conn_);
+    return outcomes;
   }
   PQexitPipelineMode(conn_);
+  if (sent < items.size()) fail(nullptr);
   return outcomes;
 }
 

@@ -9,20 +9,32 @@ namespace widgets {
 namespace {
 
 // Moves offset the least that brings `selected` (with its height) into `rows` rows.
-std::size_t scroll_into_view(const std::vector<ListItem>& items, std::size_t offset, std::size_t selected,
-                             std::size_t rows) {
+std::size_t scroll_into_view(const std::function<std::size_t(std::size_t)>& height, std::size_t offset,
+                             std::size_t selected, std::size_t rows) {
     if (selected < offset) return selected;
     // Rows from offset to the end of the selected entry.
     std::size_t used = 0;
-    for (std::size_t i = offset; i <= selected; ++i) used += items[i].height();
+    for (std::size_t i = offset; i <= selected; ++i) used += height(i);
     while (used > rows && offset < selected) {
-        used -= items[offset].height();
+        used -= height(offset);
         ++offset;
     }
     return offset;
 }
 
 }  // namespace
+
+void keep_in_view(ListState& state, std::size_t count, const std::function<std::size_t(std::size_t)>& height,
+                  std::size_t rows) {
+    if (count == 0) {
+        state.selected.reset();
+        state.offset = 0;
+        return;
+    }
+    if (state.selected && *state.selected >= count) state.selected = count - 1;
+    if (state.offset >= count) state.offset = count - 1;
+    if (state.selected) state.offset = scroll_into_view(height, state.offset, *state.selected, rows);
+}
 
 void List::render(const Rect& area, Buffer& buf) const {
     // Nothing selected means no gutter and no highlight.
@@ -39,15 +51,8 @@ void List::render(const Rect& raw_area, Buffer& buf, ListState& state) const {
         inner = block->inner(area);
     }
 
-    if (items.empty()) {
-        state.selected.reset();
-        state.offset = 0;
-        return;
-    }
-    if (state.selected && *state.selected >= items.size()) state.selected = items.size() - 1;
-    if (state.offset >= items.size()) state.offset = items.size() - 1;
-    if (state.selected) state.offset = scroll_into_view(items, state.offset, *state.selected, inner.height);
-    if (inner.is_empty()) return;
+    keep_in_view(state, items.size(), [&](std::size_t i) { return items[i].height(); }, inner.height);
+    if (items.empty() || inner.is_empty()) return;
 
     const std::size_t gutter = state.selected ? display_width(highlight_symbol) : 0;
     const std::string blank_gutter(gutter, ' ');

@@ -3,6 +3,7 @@
 // range and scrolls the least that shows the selected entry.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,5 +45,11 @@ struct List {
     // (the symbol's width, present only while an entry is selected).
     void render(const Rect& area, Buffer& buf, ListState& state) const;
 };
+
+// What rendering does to the cursor of `count` entries, entry i being `height(i)` rows
+// high, in a list area `rows` high: lets a caller with many entries build only those
+// from the resulting offset on.
+void keep_in_view(ListState& state, std::size_t count, const std::function<std::size_t(std::size_t)>& height,
+                  std::size_t rows);
 
 }  // namespace widgets

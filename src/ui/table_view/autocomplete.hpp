@@ -26,5 +26,9 @@ void accept_suggestion(TableView& view);
 // One popup entry " {} " per suggestion; the selected one in the accent colour, bold.
 std::vector<widgets::ListItem> suggestion_items(const std::vector<std::string>& suggestions,
                                                 std::optional<std::size_t> selected);
+// The same for the first `count` suggestions only: all that a popup of that many rows
+// shows, however long the list.
+std::vector<widgets::ListItem> suggestion_items(const std::vector<std::string>& suggestions,
+                                                std::optional<std::size_t> selected, std::size_t count);
 
 }  // namespace fw::ui

@@ -137,6 +137,38 @@ bool upper_starts_with(std::string_view text, std::string_view prefix) {
   return true;
 }
 
+std::string upper_ascii_head(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  // A mapped character outside ASCII ends the head: no ASCII prefix reaches past it.
+  auto take = [&](char32_t u) {
+    if (u >= 0x80) return false;
+    out += static_cast<char>(u);
+    return true;
+  };
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    auto uc = static_cast<unsigned char>(text[pos]);
+    if (uc < 0x80) {
+      out += (uc >= 'a' && uc <= 'z') ? static_cast<char>(uc - 'a' + 'A') : static_cast<char>(uc);
+      ++pos;
+      continue;
+    }
+    Utf8Char ch = decode_utf8_at(text, pos);
+    pos += ch.size;
+    const Expansion* expansion = nullptr;
+    for (const auto& e : UPPER_EXPANSIONS)
+      if (e.from == ch.code_point) expansion = &e;
+    if (expansion != nullptr) {
+      for (char32_t u : expansion->to)
+        if (!take(u)) return out;
+    } else if (!take(static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(ch.code_point))))) {
+      return out;
+    }
+  }
+  return out;
+}
+
 std::string ascii_upper(std::string_view text) {
   std::string out(text);
   for (char& c : out)

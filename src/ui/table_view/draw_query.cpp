@@ -42,7 +42,8 @@ void draw_popup(const TableView& view, const Rect& editor, Buffer& buf) {
   if (area.is_empty()) return;
   Clear{}.render(area, buf);
   List list;
-  list.items = suggestion_items(view.suggestions, view.suggestion_index);
+  // Only the rows the popup has room for: the list may hold thousands.
+  list.items = suggestion_items(view.suggestions, view.suggestion_index, area.height);
   list.block = Block::rounded(Style{}.bg(POPUP_BG));
   // No cursor: always from the first suggestion, nothing highlighted.
   list.render(area, buf);

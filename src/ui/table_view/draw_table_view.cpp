@@ -1,5 +1,7 @@
 #include "ui/table_view/draw_table_view.hpp"
 
+#include <algorithm>
+
 #include "platform/widgets/block.hpp"
 #include "platform/widgets/layout.hpp"
 #include "platform/widgets/paragraph.hpp"
@@ -13,7 +15,7 @@ namespace fw::ui {
 
 using namespace widgets;
 
-std::vector<ListItem> nav_items(const std::vector<std::string>& texts) {
+std::vector<ListItem> nav_items(std::span<const std::string> texts) {
   std::vector<ListItem> items;
   items.reserve(texts.size());
   for (const auto& t : texts) items.emplace_back(Text::styled(t, accent_bold()));
@@ -37,16 +39,29 @@ void draw_search_row(const TableView& view, const Rect& area, Buffer& buf) {
   row.render(area, buf);
 }
 
-void draw_nav_list(TableView& view, const Rect& area, Buffer& buf) {
+std::size_t text_height(const std::string& text) {
+  return 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+void draw_nav_list(TableView& view, const Rect& raw_area, Buffer& buf) {
   NavList& source = shown_list(view);
-  List list;
-  list.items = nav_items(source.labels.empty() ? source.keys : source.labels);
-  list.highlight_style = accent_bold();
-  list.highlight_symbol = "▸";
+  const std::vector<std::string>& texts = source.labels.empty() ? source.keys : source.labels;
+  // The cursor is kept in view over the whole list, as the list widget would; then only
+  // the entries from the offset that fit the area are built and drawn.
+  const Rect area = raw_area.intersection(buf.area());
   ListState cursor{source.selected, source.offset};
-  list.render(area, buf, cursor);
+  keep_in_view(cursor, texts.size(), [&](std::size_t i) { return text_height(texts[i]); }, area.height);
   source.selected = cursor.selected;
   source.offset = cursor.offset;
+
+  std::size_t end = cursor.offset;
+  for (std::size_t rows = 0; end < texts.size() && rows < area.height; ++end) rows += text_height(texts[end]);
+  List list;
+  list.items = nav_items(std::span(texts).subspan(cursor.offset, end - cursor.offset));
+  list.highlight_style = accent_bold();
+  list.highlight_symbol = "▸";
+  ListState shown{cursor.selected ? std::optional(*cursor.selected - cursor.offset) : std::nullopt, 0};
+  list.render(area, buf, shown);
 }
 
 void draw_navigation(TableView& view, const Rect& pane, Buffer& buf) {

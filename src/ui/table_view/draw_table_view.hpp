@@ -1,6 +1,7 @@
 #pragma once
 // Everything inside the outer frame: the navigation pane on the left, the right
 // pane with its tabs, and the copy menu on top.
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,6 @@ namespace fw::ui {
 void draw_table_view(TableView& view, widgets::Frame& frame, const Catalog& catalog);
 
 // One list entry per text, in ACCENT and bold; a line feed makes an entry of several lines.
-std::vector<widgets::ListItem> nav_items(const std::vector<std::string>& texts);
+std::vector<widgets::ListItem> nav_items(std::span<const std::string> texts);
 
 }  // namespace fw::ui

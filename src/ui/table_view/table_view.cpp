@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "ui/table_view/autocomplete_index.hpp"
+
 namespace fw::ui {
 
 void NavList::set_items(std::vector<std::string> new_keys, std::vector<std::string> new_labels) {
@@ -60,6 +62,7 @@ void TableView::set_catalog(const Catalog& catalog) {
   table_names = qualified_names(catalog.tables);
   view_names = qualified_names(catalog.views);
   table_columns = table_column_lists(catalog.tables);
+  completion = std::make_shared<const CompletionIndex>(table_names, view_names, table_columns);
   shown_table.reset();
   filter.clear();
   search_mode = false;

@@ -3,6 +3,7 @@
 // menu and mode flags. Key handling changes it, loads fill it, drawing shows it.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,6 +22,8 @@ class App;
 }
 
 namespace fw::ui {
+
+class CompletionIndex;
 
 inline constexpr std::size_t PAGE_SIZE = 500;
 
@@ -64,6 +67,8 @@ struct TableView {
   std::vector<std::string> table_names;
   std::vector<std::string> view_names;
   std::vector<std::pair<std::string, std::vector<std::string>>> table_columns;
+  // The three lists above, prepared for completion; built again when they no longer fit.
+  std::shared_ptr<const CompletionIndex> completion;
   std::optional<std::string> shown_table;
   std::optional<std::vector<QueryResult>> results;
   std::optional<std::string> error;

@@ -85,6 +85,63 @@ TEST_F(CatalogTest, LoadsTablesAndViewsWithCountsAndColumns) {
   }
 }
 
+// Enough relations that the pipelined statements and their answers outrun the socket
+// buffers; every relation must match what its own statements give.
+TEST_F(CatalogTest, ManyRelationsMatchTheirOwnStatements) {
+  fw::test::ScratchDatabase db("fw_catalog_many", R"sql(
+    CREATE SCHEMA "s""q";
+    CREATE FUNCTION boom() RETURNS SETOF int LANGUAGE plpgsql AS $$
+      BEGIN RAISE EXCEPTION 'cannot count me'; END $$;
+    DO $$ BEGIN FOR i IN 0..2999 LOOP
+      IF i % 100 = 7 THEN
+        EXECUTE format('CREATE VIEW %I.bad%s AS SELECT b AS v%s FROM boom() b',
+                       CASE WHEN i % 2 = 0 THEN 's"q' ELSE 'public' END, i, i);
+      ELSE
+        EXECUTE format('CREATE TABLE %I.t%s (%s)', CASE WHEN i % 3 = 0 THEN 's"q' ELSE 'public' END, i,
+          (SELECT string_agg(format('%I int', 'c' || ((k * 7 + i) % 31) || CASE WHEN k = 2 THEN '"' ELSE '' END), ', ')
+             FROM generate_series(1, 1 + i % 6) k));
+        EXECUTE format('INSERT INTO %I.t%s SELECT FROM generate_series(1, %s)',
+                       CASE WHEN i % 3 = 0 THEN 's"q' ELSE 'public' END, i, i % 13);
+      END IF;
+    END LOOP; END $$;
+  )sql");
+  App app;
+  app.connect(config_for(db.name()));
+  const auto& catalog = *app.catalog;
+  EXPECT_EQ(catalog.tables.size(), 2970u);
+  EXPECT_EQ(catalog.views.size(), 30u);
+
+  auto client = fw::open_connection(config_for(db.name()));
+  std::size_t checked = 0;
+  for (const auto* list : {&catalog.tables, &catalog.views}) {
+    for (std::size_t i = 0; i < list->size(); i += 7) {
+      const Table& t = (*list)[i];
+      std::uint64_t count = 0;
+      try {
+        count = std::stoull(std::string(
+            client.query_one("SELECT COUNT(*) FROM " + fw::quoted_table_name(t.schema, t.name)).text(0, 0)));
+      } catch (const pg::Error&) {
+      }
+      std::vector<std::string> columns;
+      const auto rows = client.query(
+          "SELECT column_name FROM information_schema.columns WHERE table_schema = $1 AND "
+          "table_name = $2 ORDER BY ordinal_position",
+          {t.schema, t.name});
+      for (int r = 0; r < rows.row_count(); ++r) columns.emplace_back(rows.text(r, 0));
+      EXPECT_EQ(t.row_count, count) << fw::table_key(t);
+      EXPECT_EQ(t.columns, columns) << fw::table_key(t);
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 400u);
+  // The failing counts are isolated: their neighbours keep theirs.
+  const Table& bad = find(catalog.views, "public.bad7");
+  EXPECT_EQ(bad.row_count, 0u);
+  EXPECT_EQ(bad.columns, (std::vector<std::string>{"v7"}));
+  EXPECT_EQ(find(catalog.tables, "public.t8").row_count, 8u);
+  EXPECT_EQ(find(catalog.tables, "s\"q.t6").row_count, 6u);
+}
+
 TEST_F(CatalogTest, EmptyDatabaseGivesEmptyLists) {
   fw::test::ScratchDatabase db("fw_catalog_empty", "");
   App app;
@@ -92,16 +149,6 @@ TEST_F(CatalogTest, EmptyDatabaseGivesEmptyLists) {
   ASSERT_TRUE(app.catalog.has_value());
   EXPECT_TRUE(app.catalog->tables.empty());
   EXPECT_TRUE(app.catalog->views.empty());
-}
-
-TEST_F(CatalogTest, SingleRelationHelpersNeverFail) {
-  fw::test::ScratchDatabase db("fw_catalog_single", CATALOG_FIXTURE);
-  auto client = fw::open_connection(config_for(db.name()));
-  EXPECT_EQ(fw::count_rows(client, "public", "users"), 7u);
-  EXPECT_EQ(fw::count_rows(client, "public", "missing"), 0u);
-  EXPECT_EQ(fw::count_rows(client, "other", "failing"), 0u);
-  EXPECT_EQ(fw::column_names(client, "public", "we\"ird name"), (std::vector<std::string>{"a\"b"}));
-  EXPECT_TRUE(fw::column_names(client, "public", "missing").empty());
 }
 
 TEST_F(CatalogTest, FailedConnectLeavesEarlierStateAndHidesThePassword) {
