@@ -154,7 +154,7 @@ std::string upper_ascii_head(std::string_view text) {
       ++pos;
       continue;
     }
-    Utf8Char ch = decode_utf8_at(text, pos);
+    utf8::Char ch = utf8::decode_replacing(text, pos);
     pos += ch.size;
     const Expansion* expansion = nullptr;
     for (const auto& e : UPPER_EXPANSIONS)
