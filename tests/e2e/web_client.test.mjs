@@ -1,45 +1,19 @@
 // The web client in a real browser against the real program and a real database.
 //
-//   FW_BINARY=<path to fernwhistle> FW_TEST_PG*=... node --test web/e2e/client.test.mjs
+//   FW_BINARY=<path to fernwhistle> FW_TEST_PG*=... node --test tests/e2e/web_client.test.mjs
 //
-// It makes its own scratch database from FW_TEST_PG* (dropped afterwards), serves it
-// with `fernwhistle --ui`, and drives Debian's chromium through playwright-core.
-// Screenshots of the Browse and Query tabs go to FW_SCREENSHOT_DIR (default: a
-// folder under the system temp dir, named in the test output).
+// It makes its own scratch database on the test server (dropped afterwards), serves
+// it with `fernwhistle --ui`, and drives Debian's chromium through playwright-core.
+// The client at a narrow window, and its loads that fail or are slow, are in
+// web_client_sizes.test.mjs.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { readFileSync } from 'node:fs';
+import { dropDatabase, freePort, freshDatabase, sharedServer, skip, startWeb, stopWeb } from './web_support.mjs';
+import { guardedContext, launchBrowser, screenshot } from './web_browser.mjs';
 
-// playwright-core is installed with the web client; find it from wherever this
-// file is kept in the repository.
-function webRequire() {
-  for (let dir = dirname(fileURLToPath(import.meta.url)); dir !== dirname(dir); dir = dirname(dir)) {
-    for (const candidate of [join(dir, 'package.json'), join(dir, 'web', 'package.json')]) {
-      if (existsSync(candidate) && existsSync(join(dirname(candidate), 'node_modules', 'playwright-core'))) {
-        return createRequire(candidate);
-      }
-    }
-  }
-  throw new Error('playwright-core not found: run npm ci in web/');
-}
-const { chromium } = webRequire()('playwright-core');
-
-const env = process.env;
-const pg = {
-  host: env.FW_TEST_PGHOST ?? '127.0.0.1',
-  port: env.FW_TEST_PGPORT ?? '5432',
-  database: env.FW_TEST_PGDATABASE ?? 'postgres',
-  user: env.FW_TEST_PGUSER ?? 'postgres',
-  password: env.FW_TEST_PGPASSWORD ?? '',
-};
+const pg = sharedServer();
 const scratch = `fw_web_e2e_${process.pid}`;
-const shotDir = env.FW_SCREENSHOT_DIR ?? join(tmpdir(), 'fernwhistle-web-e2e');
 
 const FIXTURE = `
 CREATE TABLE public.users (id integer, name text, note text);
@@ -55,110 +29,31 @@ INSERT INTO sales."a/b?#%" VALUES ('odd name reached');
 CREATE VIEW public.user_names AS SELECT name FROM public.users;
 `;
 
-function psql(database, sql) {
-  execFileSync('psql', ['-X', '-q', '-v', 'ON_ERROR_STOP=1', '-h', pg.host, '-p', pg.port, '-U', pg.user,
-    '-d', database, '-f', '-'], { input: sql, env: { ...env, PGPASSWORD: pg.password }, stdio: ['pipe', 'ignore', 'pipe'] });
-}
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
-// Starts the program and resolves once it prints its listening line and answers.
-async function startServer(dbPort) {
-  const listen = await freePort();
-  const child = spawn(env.FW_BINARY, ['--ui', '--listen', String(listen), '-s', pg.host, '-p', String(dbPort),
-    '-d', scratch, '-u', pg.user, '-P', pg.password], { stdio: ['ignore', 'pipe', 'pipe'] });
-  let output = '';
-  const collect = (chunk) => { output += chunk; };
-  child.stdout.on('data', collect);
-  child.stderr.on('data', collect);
-  await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`no listening line within 30 s:\n${output}`)), 30000);
-    child.on('exit', (code) => reject(new Error(`server exited with ${code}:\n${output}`)));
-    child.stdout.on('data', () => {
-      if (output.includes('listening on')) {
-        clearTimeout(timer);
-        resolve();
-      }
-    });
-  });
-  // The line is printed just before binding.
-  const url = `http://127.0.0.1:${listen}`;
-  for (let i = 0; ; i += 1) {
-    try {
-      await fetch(`${url}/`);
-      break;
-    } catch (e) {
-      if (i > 100) throw e;
-      await new Promise((r) => setTimeout(r, 100));
-    }
-  }
-  return { child, url, output: () => output };
-}
-
-function stopServer(server) {
-  if (!server || server.child.exitCode !== null) return Promise.resolve();
-  return new Promise((resolve) => {
-    server.child.on('exit', resolve);
-    server.child.kill('SIGTERM');
-    setTimeout(() => server.child.kill('SIGKILL'), 5000).unref();
-  });
-}
-
-describe('web client', { skip: !env.FW_BINARY && 'FW_BINARY is not set' }, () => {
+describe('web client', { skip }, () => {
   let server;
+  let browser;
   let context;
+  let outside;
   let page;
-  let userDir;
-  const outside = [];
   const allowed = [];
   const pageErrors = [];
 
   before(async () => {
-    psql(pg.database, `DROP DATABASE IF EXISTS ${scratch}; CREATE DATABASE ${scratch};`);
-    psql(scratch, FIXTURE);
-    server = await startServer(pg.port);
-    userDir = mkdtempSync(join(tmpdir(), 'fw-chromium-'));
-    mkdirSync(shotDir, { recursive: true });
-    context = await chromium.launchPersistentContext(userDir, {
-      executablePath: '/usr/bin/chromium',
-      headless: true,
-      args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-        '--disable-component-update', '--disable-sync'],
-      acceptDownloads: true,
-      locale: 'en-US',
-      viewport: { width: 1280, height: 800 },
-    });
-    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
-    // The page must ask nothing of any other host.
-    allowed.push(server.url);
-    const ours = (url) => allowed.some((origin) => url.href.startsWith(`${origin}/`)) || /^(data|blob):/.test(url.protocol);
-    await context.route((url) => !ours(url), (route) => {
-      outside.push(route.request().url());
-      return route.abort();
-    });
-    page = context.pages()[0] ?? await context.newPage();
+    freshDatabase(pg, scratch, FIXTURE);
+    server = await startWeb(pg, scratch);
+    allowed.push(server.base);
+    browser = await launchBrowser();
+    ({ context, outside } = await guardedContext(browser, allowed, { viewport: { width: 1400, height: 900 } }));
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.base });
+    page = await context.newPage();
     page.on('pageerror', (e) => pageErrors.push(e.message));
-    await page.goto(server.url);
+    await page.goto(server.base);
   });
 
   after(async () => {
-    await context?.close();
-    await stopServer(server);
-    if (userDir) rmSync(userDir, { recursive: true, force: true });
-    try {
-      psql(pg.database, `DROP DATABASE IF EXISTS ${scratch} WITH (FORCE);`);
-    } catch {
-      // the database may never have been made
-    }
+    await browser?.close();
+    stopWeb(server);
+    dropDatabase(pg, scratch);
   });
 
   const entries = () => page.locator('.list-entry');
@@ -235,9 +130,7 @@ describe('web client', { skip: !env.FW_BINARY && 'FW_BINARY is not set' }, () =>
     await page.locator('.toast', { hasText: '✓ Copied to clipboard' }).waitFor();
     const copied = await page.evaluate(() => navigator.clipboard.readText());
     assert.equal(copied, "id\tname\tnote\n1\talice\thello\n2\tbob\tnull\n3\tcarol, c\tit's");
-    const file = join(shotDir, 'browse.png');
-    await page.screenshot({ path: file });
-    t.diagnostic(`screenshot: ${file}`);
+    await screenshot(page, 'browse', t);
     await page.locator('.toast').waitFor({ state: 'detached', timeout: 4000 });
   });
 
@@ -368,18 +261,16 @@ describe('web client', { skip: !env.FW_BINARY && 'FW_BINARY is not set' }, () =>
     assert.deepEqual(colours.slice(0, 3), [['-- from a file', 'rgb(82, 82, 91)'], ['\n', 'rgb(212, 212, 216)'], ['SELECT', 'rgb(125, 211, 252)']]);
     await editor().press('Control+s');
     await page.locator('.result-bar').waitFor();
-    const file = join(shotDir, 'query.png');
-    await page.screenshot({ path: file });
-    t.diagnostic(`screenshot: ${file}`);
+    await screenshot(page, 'query', t);
   });
 
   test('a database that is down shows the connection banner', async () => {
     const closedPort = await freePort();
-    const down = await startServer(closedPort);
-    allowed.push(down.url);
+    const down = await startWeb({ ...pg, port: closedPort }, scratch);
+    allowed.push(down.base);
     const other = await context.newPage();
     try {
-      await other.goto(down.url);
+      await other.goto(down.base);
       const banner = other.locator('.banner');
       await banner.waitFor();
       assert.match(await banner.textContent(), /^Connection failed — retrying\.\.\./);
@@ -388,7 +279,7 @@ describe('web client', { skip: !env.FW_BINARY && 'FW_BINARY is not set' }, () =>
       assert.equal(await other.locator('.sidebar-server').count(), 0);
     } finally {
       await other.close();
-      await stopServer(down);
+      stopWeb(down);
     }
   });
 

@@ -5,6 +5,19 @@ export async function getJson(path) {
   return reply.json();
 }
 
+// The text of a failed reply: the "error" of the API's error object, else the body
+// itself (the server's plain-text rejections), else the status.
+export async function replyErrorText(reply) {
+  const text = await reply.text();
+  try {
+    const body = JSON.parse(text);
+    if (typeof body?.error === 'string' && body.error) return body.error;
+  } catch {
+    // not JSON: the text is the message
+  }
+  return text.trim() || `HTTP ${reply.status}`;
+}
+
 // A path segment that survives "/", "?", "#" and "%" inside schema and table names.
 export const segment = (text) => encodeURIComponent(text);
 

@@ -2,8 +2,29 @@ import { copyGrid } from '../lib/copy_grid.js';
 import { formatCount, pageRange, tableLabel } from '../lib/labels.js';
 import DataGrid from './DataGrid.jsx';
 
-export default function BrowsePanel({ data, loading, page, pageSize, onPage, selectedTable, showToast }) {
-  if (!data) return loading ? <div className="muted">Loading...</div> : null;
+// `browse` names the table and page it holds (see browse_state.js): rows are drawn
+// only when they are that table's loaded page.
+export default function BrowsePanel({ browse, pageSize, onPage, selectedTable, showToast }) {
+  const { schema, name, page, data, error, loading } = browse;
+  const title = <span className="panel-title">{tableLabel(selectedTable)}</span>;
+  if (schema !== selectedTable.schema || name !== selectedTable.name) return null;
+  if (loading) {
+    return (
+      <div className="panel-head">
+        {title}
+        <span className="panel-subtitle" role="status">Loading...</span>
+      </div>
+    );
+  }
+  if (error) {
+    return (
+      <>
+        <div className="panel-head">{title}</div>
+        <div className="load-error" role="alert">{error}</div>
+      </>
+    );
+  }
+  if (!data) return null;
   const total = data.total ?? 0;
   const columns = data.columns ?? [];
   const rows = data.rows ?? [];
@@ -12,7 +33,7 @@ export default function BrowsePanel({ data, loading, page, pageSize, onPage, sel
   return (
     <>
       <div className="panel-head">
-        <span className="panel-title">{tableLabel(selectedTable)}</span>
+        {title}
         <span className="panel-subtitle">
           {first}–{last} of {formatCount(total)} rows · {columns.length} cols
         </span>
@@ -32,7 +53,8 @@ export default function BrowsePanel({ data, loading, page, pageSize, onPage, sel
           <button type="button" className="btn" onClick={() => copyGrid(grid, 'json', showToast)}>Copy JSON</button>
         </div>
       </div>
-      <div className="grid-box">
+      {/* a new box for each page and table: each starts scrolled to the top left */}
+      <div className="grid-box" key={`${schema}\u0000${name}\u0000${page}`}>
         <DataGrid columns={columns} rows={rows} firstRow={first} clip />
       </div>
     </>

@@ -1,8 +1,9 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'react';
 import { fetchInfo } from '../api/info.js';
 import { fetchTables } from '../api/tables.js';
 import { CLIENT_PAGE_SIZE, fetchTableData } from '../api/table_data.js';
 import { runQuery } from '../api/run_query.js';
+import { BROWSE_IDLE, browseReducer } from '../lib/browse_state.js';
 import { qualifiedName } from '../lib/labels.js';
 import Sidebar from './Sidebar.jsx';
 import MainArea from './MainArea.jsx';
@@ -17,9 +18,11 @@ export default function ClientShell() {
   const [filter, setFilter] = useState('');
   const [selection, setSelection] = useState({ schema: '', name: '' });
   const [mainTab, setMainTab] = useState('browse');
-  const [pageData, setPageData] = useState(null);
-  const [page, setPage] = useState(0);
-  const [loading, setLoading] = useState(false);
+  const [browse, dispatchBrowse] = useReducer(browseReducer, BROWSE_IDLE);
+  // Runs may overlap (Ctrl+S is not held back), so they are counted.
+  const [runs, setRuns] = useState(0);
+  // Only matters in a narrow window, where the side bar lies over the main area.
+  const [sidebarOpen, setSidebarOpen] = useState(true);
   const [info, setInfo] = useState(null);
   const [connectionError, setConnectionError] = useState('');
   const [toast, setToast] = useState('');
@@ -28,11 +31,12 @@ export default function ClientShell() {
   const [selectedResultIdx, setSelectedResultIdx] = useState(0);
   const [queryError, setQueryError] = useState('');
   const queryRef = useRef(null);
+  const sidebarToggleRef = useRef(null);
   const toastTimer = useRef(null);
   const started = useRef(false);
-  // Only the newest table or page load may fill the grid: a slow earlier reply
-  // would otherwise show another table's rows under the current title.
   const loadSeq = useRef(0);
+  // One flag for the Run button and the panels: a table or page load, or a run.
+  const loading = browse.loading || runs > 0;
 
   const startClient = useCallback(async () => {
     try {
@@ -69,42 +73,33 @@ export default function ClientShell() {
     toastTimer.current = setTimeout(() => setToast(''), TOAST_MS);
   }, []);
 
-  const openTable = async (schema, name) => {
-    setSelection({ schema, name });
-    setPage(0);
-    setMainTab('browse');
-    setLoading(true);
+  const loadPage = async (schema, name, page, failure) => {
     const seq = ++loadSeq.current;
+    dispatchBrowse({ type: 'start', seq, schema, name, page });
     try {
-      const data = await fetchTableData(schema, name, 0);
-      if (seq === loadSeq.current) setPageData(data);
+      const data = await fetchTableData(schema, name, page * CLIENT_PAGE_SIZE);
+      dispatchBrowse({ type: 'loaded', seq, data });
     } catch (e) {
-      console.error('Failed to fetch data', e);
-    } finally {
-      setLoading(false);
+      console.error(failure, e);
+      dispatchBrowse({ type: 'failed', seq, error: e.message });
     }
   };
 
-  const showPage = async (n) => {
-    if (!selection.name && !selection.schema) return;
-    setLoading(true);
-    const seq = ++loadSeq.current;
-    try {
-      const data = await fetchTableData(selection.schema, selection.name, n * CLIENT_PAGE_SIZE);
-      if (seq === loadSeq.current) {
-        setPageData(data);
-        setPage(n);
-      }
-    } catch (e) {
-      console.error('Failed to fetch page', e);
-    } finally {
-      setLoading(false);
-    }
+  const openTable = (schema, name) => {
+    setSelection({ schema, name });
+    setMainTab('browse');
+    setSidebarOpen(false);
+    return loadPage(schema, name, 0, 'Failed to fetch data');
+  };
+
+  const showPage = (n) => {
+    if (!selection.name && !selection.schema) return undefined;
+    return loadPage(selection.schema, selection.name, n, 'Failed to fetch page');
   };
 
   const submitQuery = async () => {
     if (!sql.trim()) return;
-    setLoading(true);
+    setRuns((n) => n + 1);
     setQueryError('');
     setResults(null);
     try {
@@ -118,7 +113,7 @@ export default function ClientShell() {
     } catch (e) {
       setQueryError(e.message);
     } finally {
-      setLoading(false);
+      setRuns((n) => n - 1);
     }
   };
 
@@ -138,8 +133,13 @@ export default function ClientShell() {
     setFilter('');
   };
 
+  const closeSidebar = () => {
+    setSidebarOpen(false);
+    sidebarToggleRef.current?.focus();
+  };
+
   return (
-    <div className="shell">
+    <div className={`shell${sidebarOpen ? ' sidebar-open' : ''}`}>
       <Sidebar
         info={info}
         connectionError={connectionError}
@@ -151,12 +151,16 @@ export default function ClientShell() {
         onFilter={setFilter}
         selection={selection}
         onOpen={openTable}
+        onClose={closeSidebar}
       />
+      {/* closes the side bar when it lies over the main area */}
+      <div className="sidebar-backdrop" onClick={() => setSidebarOpen(false)} />
       <MainArea
         selectedTable={selectedTable}
         mainTab={mainTab}
         onTab={setMainTab}
-        browse={{ data: pageData, loading, page, pageSize: CLIENT_PAGE_SIZE, onPage: showPage, selectedTable, showToast }}
+        sidebar={{ open: sidebarOpen, onToggle: () => setSidebarOpen((o) => !o), toggleRef: sidebarToggleRef }}
+        browse={{ browse, pageSize: CLIENT_PAGE_SIZE, onPage: showPage, selectedTable, showToast }}
         query={{
           sql, setSql, results, selectedResultIdx, setSelectedResultIdx, error: queryError, loading,
           onRun: submitQuery, queryRef, showToast, ...completionSources,

@@ -1,6 +1,6 @@
 import { useState } from 'react';
-import { exportPath } from '../api/export_path.js';
-import { followDownload } from '../lib/download.js';
+import { fetchExport } from '../api/export_file.js';
+import { saveBlob } from '../lib/download.js';
 import { formatCount, tableLabel } from '../lib/labels.js';
 
 const CARDS = [
@@ -11,7 +11,21 @@ const CARDS = [
 
 export default function ExportPanel({ schema, name, table }) {
   const [firstPage, setFirstPage] = useState(false);
+  // { running: format } while an export is fetched, { error: text } after one failed
+  const [status, setStatus] = useState({});
   const rows = formatCount(table.row_count ?? 0);
+
+  const exportAs = async (format) => {
+    setStatus({ running: format });
+    try {
+      const { blob, fileName } = await fetchExport(schema, name, format, firstPage);
+      saveBlob(blob, fileName);
+      setStatus({});
+    } catch (e) {
+      setStatus({ error: e.message });
+    }
+  };
+
   return (
     <div>
       <div className="panel-head">
@@ -33,13 +47,20 @@ export default function ExportPanel({ schema, name, table }) {
             key={format}
             type="button"
             className="export-card"
-            onClick={() => followDownload(exportPath(schema, name, format, firstPage))}
+            disabled={Boolean(status.running)}
+            onClick={() => exportAs(format)}
           >
             <div className="export-card-name">{title}</div>
             <div className="export-card-text">{text}</div>
           </button>
         ))}
       </div>
+      {status.running && (
+        <div className="export-status muted" role="status">Exporting {status.running.toUpperCase()}...</div>
+      )}
+      {status.error && (
+        <div className="load-error export-error" role="alert">Export failed: {status.error}</div>
+      )}
     </div>
   );
 }

@@ -1,4 +1,8 @@
+import { useRef } from 'react';
+
+// A real button, so the keyboard reaches it; it opens the hidden file chooser.
 export default function LoadFileButton({ onText }) {
+  const chooser = useRef(null);
   const onChange = async (e) => {
     const input = e.target;
     const file = input.files?.[0];
@@ -10,9 +14,11 @@ export default function LoadFileButton({ onText }) {
     }
   };
   return (
-    <label className="btn load-file">
-      Load File
-      <input type="file" accept=".sql" hidden onChange={onChange} />
-    </label>
+    <>
+      <button type="button" className="btn load-file" onClick={() => chooser.current?.click()}>
+        Load File
+      </button>
+      <input ref={chooser} type="file" accept=".sql" hidden tabIndex={-1} onChange={onChange} />
+    </>
   );
 }

@@ -1,20 +1,28 @@
 import MainTabs from './MainTabs.jsx';
+import SidebarToggle from './SidebarToggle.jsx';
 import BrowsePanel from './BrowsePanel.jsx';
 import SchemaPanel from './SchemaPanel.jsx';
 import ExportPanel from './ExportPanel.jsx';
 import QueryPanel from './QueryPanel.jsx';
 
-export default function MainArea({ selectedTable, mainTab, onTab, browse, query }) {
+export default function MainArea({ selectedTable, mainTab, onTab, sidebar, browse, query }) {
+  const bar = (
+    <div className={`main-bar${selectedTable ? '' : ' bare'}`}>
+      <SidebarToggle {...sidebar} />
+      {selectedTable && <MainTabs active={mainTab} onTab={onTab} />}
+    </div>
+  );
   if (!selectedTable) {
     return (
       <main className="main">
+        {bar}
         <div className="main-empty">Select a table from the sidebar</div>
       </main>
     );
   }
   return (
     <main className="main">
-      <MainTabs active={mainTab} onTab={onTab} />
+      {bar}
       <section className="panel">
         {mainTab === 'browse' && <BrowsePanel {...browse} />}
         {mainTab === 'schema' && <SchemaPanel table={selectedTable} />}

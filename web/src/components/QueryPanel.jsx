@@ -64,7 +64,8 @@ export default function QueryPanel({
       {results && results.length > 1 && (
         <ResultStrip results={results} selected={selectedResultIdx} onSelect={setSelectedResultIdx} />
       )}
-      {shown && <ResultView result={shown} showToast={showToast} />}
+      {/* each set gets a new box: it starts scrolled to the top left */}
+      {shown && <ResultView key={selectedResultIdx} result={shown} showToast={showToast} />}
     </div>
   );
 }

@@ -4,10 +4,14 @@ import ListTabs from './ListTabs.jsx';
 import TableList from './TableList.jsx';
 
 export default function Sidebar({
-  info, connectionError, tables, views, activeList, onList, filter, onFilter, selection, onOpen,
+  info, connectionError, tables, views, activeList, onList, filter, onFilter, selection, onOpen, onClose,
 }) {
+  // Escape closes the side bar where it lies over the main area.
+  const onKeyDown = (e) => {
+    if (e.key === 'Escape') onClose();
+  };
   return (
-    <aside className="sidebar">
+    <aside className="sidebar" id="sidebar" onKeyDown={onKeyDown}>
       <SidebarHeader info={info} />
       <ConnectionBanner error={connectionError} />
       <ListTabs active={activeList} counts={{ tables: tables.length, views: views.length }} onList={onList} />

@@ -8,9 +8,9 @@ function clickLink(href, downloadName) {
   link.remove();
 }
 
-// Saves a text made in the page as a file of that media type.
-export function saveTextFile(text, type, fileName) {
-  const url = URL.createObjectURL(new Blob([text], { type }));
+// Saves data made or fetched in the page as a file of that name.
+export function saveBlob(blob, fileName) {
+  const url = URL.createObjectURL(blob);
   try {
     clickLink(url, fileName);
   } finally {
@@ -18,8 +18,6 @@ export function saveTextFile(text, type, fileName) {
   }
 }
 
-// Lets the browser download a server path; an empty download name keeps the
-// file name that the reply's Content-Disposition gives.
-export function followDownload(path) {
-  clickLink(path, '');
+export function saveTextFile(text, type, fileName) {
+  saveBlob(new Blob([text], { type }), fileName);
 }

@@ -1,5 +1,9 @@
 import { jsonRows } from './json_rows.js';
 
+// Result downloads are written from the cell texts of the query reply, so a text
+// "null" reads as NULL and a byte array stays "[Blob]"; the Export tab's files of a
+// table are the exact ones.
+
 export function csvCell(text) {
   return /[,"\n]/.test(text) ? `"${text.replaceAll('"', '""')}"` : text;
 }
