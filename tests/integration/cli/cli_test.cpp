@@ -40,6 +40,7 @@ TEST(CommandLine, RejectionsEndWithStatusTwo) {
       {"-p", "abc"},        {"-p", "70000"},  {"-p", "-1"},     {"-p", "0x10"},
       {"--listen", "65536"}, {"--ui=true"},   {"--ui=1"},       {"--password", "x"},
       {"-p", "1", "-p", "2"}, {"-p", "5", "-p", "5"}, {"--ui", "--ui"}, {"-s", "a", "--server", "b"},
+      {"-P", "x", "--ui=true"}, {"-p", "010", "--ui="}, {"-p", "0x10"}, {"-p", "1e3"}, {"-p", " 5"},
   };
   for (const auto& args : rejected) {
     const auto r = run_process(with_binary(args));
@@ -49,6 +50,10 @@ TEST(CommandLine, RejectionsEndWithStatusTwo) {
     EXPECT_EQ(r.out, "") << joined;
     EXPECT_NE(r.err.find("Usage:"), std::string::npos) << joined << r.err;
   }
+  // The usage line names the program by its file name, not the path it was started by.
+  const auto r = run_process(with_binary({"--bogus"}));
+  EXPECT_NE(r.err.find("Usage: fernwhistle [OPTIONS]\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('/'), std::string::npos) << r.err;
 }
 
 TEST(CommandLine, ConnectionFailureIsStatusOneWithDebugDescription) {
