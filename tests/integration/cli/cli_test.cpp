@@ -75,6 +75,15 @@ TEST(CommandLine, ConnectionFailureIsStatusOneWithDebugDescription) {
   EXPECT_EQ(unreachable.err.rfind("Error: Error { kind: Connect, cause: ", 0), 0u)
       << unreachable.err;
   EXPECT_EQ(unreachable.err.back(), '\n');
+
+  // A leading zero does not make a port octal; a password may look like an option.
+  const auto decimal = run_process(with_binary({"-s", "127.0.0.1", "-p", "010"}));
+  EXPECT_EQ(decimal.status, 1);
+  EXPECT_NE(decimal.err.find("port 10 failed"), std::string::npos) << decimal.err;
+  const auto odd_password = run_process(with_binary({"-s", db->host, "-p", std::to_string(db->port), "-d",
+                                                     db->database, "-u", db->user, "-P", "--ui=secret"}));
+  EXPECT_EQ(odd_password.status, 1) << odd_password.err;
+  EXPECT_NE(odd_password.err.find("password authentication failed"), std::string::npos) << odd_password.err;
 }
 
 }  // namespace
