@@ -5,7 +5,6 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/pg/connection.hpp"
 #include "platform/pg/result.hpp"
 
 namespace fw {
@@ -102,8 +101,9 @@ CellValue float_cell(std::string_view server_text) {
 }
 
 // Connections ask for hex, but a user's SET bytea_output = 'escape' in a run changes that:
-// the escape form (bytes as themselves, "\\\\" for a backslash, "\\ooo" in octal) is
-// turned into hex, so a Blob always holds the one form that exports write.
+// the escape form (printable bytes as themselves, a backslash doubled, other bytes as a
+// backslash and three octal digits) is turned into hex, so a Blob always holds the one
+// form that exports write.
 std::string bytea_hex(std::string_view text) {
   if (text.starts_with("\\x")) return std::string(text);
   constexpr char DIGITS[] = "0123456789abcdef";
