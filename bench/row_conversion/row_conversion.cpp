@@ -58,7 +58,6 @@ int main() {
                "CASE WHEN g % 5 = 0 THEN NULL ELSE 'note ' || g END "
                "FROM generate_series(1, " + std::to_string(TABLE_ROWS) + ") g");
   conn.execute("VACUUM ANALYZE mixed");
-  fw::use_exact_text_forms(conn);
 
   struct Case {
     const char* name;

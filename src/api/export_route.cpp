@@ -64,7 +64,7 @@ asio::awaitable<http::Response> export_table(WebState state, const http::Request
       const std::unique_ptr<ExportWriter> writer = chosen ? writer_for(chosen->name, *table) : nullptr;
       DiscardRows discard;
       a->read_rows(*table, page ? std::optional(RowRange{offset, limit}) : std::nullopt,
-                   writer ? static_cast<RowSink&>(*writer) : discard);
+                   writer ? static_cast<RowSink&>(*writer) : discard, SessionUse::Export);
       if (chosen == nullptr) return http::text("Unsupported format. Use csv, json, or sql.", 400);
 
       http::Response r = http::bytes(writer->finish(), std::string(chosen->content_type));

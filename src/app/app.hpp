@@ -9,6 +9,7 @@
 #include "app/app_error.hpp"
 #include "app/catalog.hpp"
 #include "app/cell_value.hpp"
+#include "app/session_use.hpp"
 #include "app/table_stream.hpp"
 
 namespace pg {
@@ -25,7 +26,7 @@ class App {
   // Opens one connection, loads the catalog, and on success stores config and catalog.
   void connect(ConnectionConfig cfg);
   // A new connection from the stored config; "Not connected" without one.
-  pg::Connection open_client() const;
+  pg::Connection open_client(SessionUse use = SessionUse::Reads) const;
 
   // The catalog table or view with exactly this schema and name (tables first).
   const Table* find_table(const std::string& schema, const std::string& name) const;
@@ -33,8 +34,10 @@ class App {
   QueryResult fetch_all(const Table& table) const;
   // The rows of the whole table, or of one page, handed to `sink` as they arrive, on a
   // fresh connection. Fails like fetch_page and fetch_all, also after some rows went to
-  // the sink; an exception of the sink goes on unchanged.
-  void read_rows(const Table& table, std::optional<RowRange> page, RowSink& sink) const;
+  // the sink; an exception of the sink goes on unchanged. An export reads with the
+  // settings of SessionUse::Export, so its file loads back under any session settings.
+  void read_rows(const Table& table, std::optional<RowRange> page, RowSink& sink,
+                 SessionUse use = SessionUse::Reads) const;
 
   // Runs the statements of `sql` one by one on one fresh connection.
   std::vector<QueryResult> execute_query(const std::string& sql) const;

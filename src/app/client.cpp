@@ -30,16 +30,30 @@ std::string connection_string(const ConnectionConfig& config) {
   return out;
 }
 
+pg::Settings session_settings(SessionUse use) {
+  // Any positive extra_float_digits makes the server send the shortest round-trip
+  // digits; 1 is its built-in default, so other types' text forms stay the ones users know.
+  pg::Settings settings = {{"extra_float_digits", "1"}, {"bytea_output", "hex"}};
+  if (use == SessionUse::Export) {
+    // ISO dates read back the same under every DateStyle (no day/month order to guess),
+    // and a timestamptz carries its offset, so the session's time zone does not matter.
+    settings.emplace_back("DateStyle", "ISO");
+    settings.emplace_back("IntervalStyle", "postgres");
+  }
+  return settings;
+}
+
 AppError to_app_error(const pg::Error& error) {
   return AppError::wrap(error.display(), error.debug());
 }
 
-pg::Connection open_connection(const ConnectionConfig& config) {
+pg::Connection open_connection(const ConnectionConfig& config, SessionUse use) {
   pg::Keywords keywords = {
       {"host", config.host},
       {"port", std::to_string(config.port)},
       {"dbname", config.database},
       {"user", config.user},
+      {"options", pg::startup_options(session_settings(use))},
   };
   if (!config.password.empty()) keywords.emplace_back("password", config.password);
   try {
@@ -53,9 +67,9 @@ pg::Connection open_connection(const ConnectionConfig& config) {
   }
 }
 
-pg::Connection App::open_client() const {
+pg::Connection App::open_client(SessionUse use) const {
   if (!config) throw AppError::message("Not connected");
-  return open_connection(*config);
+  return open_connection(*config, use);
 }
 
 }  // namespace fw

@@ -4,6 +4,7 @@
 
 #include "app/app_error.hpp"
 #include "app/catalog.hpp"
+#include "app/session_use.hpp"
 #include "platform/pg/connection.hpp"
 
 namespace fw {
@@ -12,10 +13,13 @@ namespace fw {
 // are quoted the libpq way where they need it.
 std::string connection_string(const ConnectionConfig& config);
 
-// Connects with the configuration's values passed literally to the client library.
-// A connection that breaks later writes "connection error: {}" to standard error.
-// Client failures become AppError.
-pg::Connection open_connection(const ConnectionConfig& config);
+// The server settings given at the start of a connection for `use`.
+pg::Settings session_settings(SessionUse use);
+
+// Connects with the configuration's values passed literally to the client library and
+// the settings of `use`. A connection that breaks later writes "connection error: {}" to
+// standard error. Client failures become AppError.
+pg::Connection open_connection(const ConnectionConfig& config, SessionUse use = SessionUse::Reads);
 
 // A client failure as an AppError with the client's display text and description.
 AppError to_app_error(const pg::Error& error);

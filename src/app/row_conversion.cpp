@@ -5,17 +5,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/pg/connection.hpp"
 #include "platform/pg/result.hpp"
 
 namespace fw {
-
-// Any positive extra_float_digits makes the server send the shortest round-trip digits;
-// 1 is its built-in default, so other types' text forms stay the ones users know.
-const char* const EXACT_TEXT_FORMS_STATEMENT =
-    "SELECT set_config('extra_float_digits', '1', false), set_config('bytea_output', 'hex', false)";
-
-void use_exact_text_forms(pg::Connection& client) { client.query(EXACT_TEXT_FORMS_STATEMENT); }
 
 enum class ColumnKind : unsigned char { ServerText, Float4, Float8, Bool, Bytea };
 
@@ -108,6 +100,29 @@ CellValue float_cell(std::string_view server_text) {
   return CellValue::text(shortest_positional(value));
 }
 
+// Connections ask for hex, but a user's SET bytea_output = 'escape' in a run changes that:
+// the escape form (printable bytes as themselves, a backslash doubled, other bytes as a
+// backslash and three octal digits) is turned into hex, so a Blob always holds the one
+// form that exports write.
+std::string bytea_hex(std::string_view text) {
+  if (text.starts_with("\\x")) return std::string(text);
+  constexpr char DIGITS[] = "0123456789abcdef";
+  std::string out = "\\x";
+  out.reserve(2 + 2 * text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned char byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\\' && i + 1 < text.size() && text[i + 1] == '\\') {
+      ++i;
+    } else if (byte == '\\' && i + 3 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '3') {
+      byte = static_cast<unsigned char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0'));
+      i += 3;
+    }
+    out += DIGITS[byte >> 4];
+    out += DIGITS[byte & 15];
+  }
+  return out;
+}
+
 CellValue convert(ColumnKind kind, const pg::Result& result, int row, int column) {
   const std::string_view text = result.text(row, column);
   // Only an empty value can be NULL; asking libpq for every cell costs a call each.
@@ -117,7 +132,7 @@ CellValue convert(ColumnKind kind, const pg::Result& result, int row, int column
     case ColumnKind::Float4: return float_cell<float>(text);
     case ColumnKind::Float8: return float_cell<double>(text);
     case ColumnKind::Bool: return CellValue::text(text == "t" ? "true" : "false");
-    case ColumnKind::Bytea: return CellValue::blob(std::string(text));
+    case ColumnKind::Bytea: return CellValue::blob(bytea_hex(text));
   }
   return CellValue::text(std::string(text));
 }

@@ -6,22 +6,15 @@
 #include "app/cell_value.hpp"
 
 namespace pg {
-class Connection;
 class Result;
 }  // namespace pg
 
 namespace fw {
 
-// Session settings that make the server's text forms exact: floats in their shortest
-// round-trip digits whatever extra_float_digits the server, database or role set, and
-// byte arrays in hex. Sent as one statement; throws pg::Error.
-extern const char* const EXACT_TEXT_FORMS_STATEMENT;
-void use_exact_text_forms(pg::Connection& client);
-
 // The cells of one row, one per column. Never fails: int4/int8 as decimal text, float4/
 // float8 in their shortest positional form ("0.1", "-0", "NaN", "inf"), bool as "true"/
-// "false", bytea as a Blob of its hex text, NULL as Null, every other type as the text
-// the server sent for it.
+// "false", bytea as a Blob of its hex text (also when the session sends the escape form),
+// NULL as Null, every other type as the text the server sent for it.
 std::vector<CellValue> row_to_cells(const pg::Result& result, int row);
 
 // How the cells of one column are read; fixed by the column's type.

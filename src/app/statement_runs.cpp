@@ -1,7 +1,6 @@
 #include "app/statement_runs.hpp"
 
 #include <fmt/format.h>
-#include <libpq-fe.h>
 
 #include <functional>
 #include <vector>
@@ -23,15 +22,6 @@ std::string statement_failure_text(std::size_t k, std::size_t n, std::string_vie
 
 namespace {
 
-// A statement that may have changed session settings (SET, RESET, DISCARD) may have
-// undone the exact text forms that row conversion relies on.
-bool may_change_settings(const pg::Result& result) {
-  const char* tag = result.raw() != nullptr ? PQcmdStatus(result.raw()) : nullptr;
-  if (tag == nullptr) return false;
-  const std::string_view t(tag);
-  return t.starts_with("SET") || t.starts_with("RESET") || t.starts_with("DISCARD");
-}
-
 // Trims, splits and runs each statement in order on one connection with no transaction of
 // its own, handing each result to `on_result`; stops at the first failure.
 void run_statements(const App& app, const std::string& sql,
@@ -41,14 +31,12 @@ void run_statements(const App& app, const std::string& sql,
   pg::Connection client = app.open_client();
   const std::vector<std::string> statements = split_statements(text);
   const std::size_t n = statements.size();
-  bool settings_needed = true;
   for (std::size_t i = 0; i < n; ++i) {
     try {
-      if (settings_needed) use_exact_text_forms(client);
       // Prepared and executed with no parameters: a piece holding two commands is refused.
-      pg::Result result = client.query(statements[i]);
-      settings_needed = may_change_settings(result);
-      on_result(result);
+      // Nothing else is sent between the user's statements: the settings the cells need
+      // were given at connection start, so SET LOCAL and SET TRANSACTION work as written.
+      on_result(client.query(statements[i]));
     } catch (const pg::Error& error) {
       throw AppError::message(
           statement_failure_text(i + 1, n, statements[i], to_app_error(error).display_text()));

@@ -13,7 +13,6 @@ namespace {
 QueryResult read_whole(const App& app, const std::string& statement) {
   pg::Connection client = app.open_client();
   try {
-    use_exact_text_forms(client);
     return to_query_result(client.query(statement));
   } catch (const pg::Error& error) {
     throw to_app_error(error);

@@ -27,13 +27,13 @@ std::string table_read_statement(const Table& table, std::optional<RowRange> pag
                      as_bigint(page->offset));
 }
 
-void App::read_rows(const Table& table, std::optional<RowRange> page, RowSink& sink) const {
+void App::read_rows(const Table& table, std::optional<RowRange> page, RowSink& sink,
+                    SessionUse use) const {
   const std::string statement = table_read_statement(table, page);
-  pg::Connection client = open_client();
+  pg::Connection client = open_client(use);
   std::optional<RowConverter> converter;
   std::vector<CellValue> cells;
   try {
-    use_exact_text_forms(client);
     client.query_rows(statement, [&](const pg::Result& row) {
       if (!converter) {
         converter.emplace(row);

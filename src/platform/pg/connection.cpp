@@ -2,8 +2,12 @@
 
 #include <libpq-fe.h>
 #include <poll.h>
+#include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <mutex>
 
 namespace pg {
 
@@ -30,25 +34,132 @@ std::vector<const char*> param_pointers(const Params& params) {
   return out;
 }
 
+constexpr const char* COPY_REFUSED =
+    "COPY to or from the client (TO STDOUT, FROM STDIN) is not supported here";
+
+bool is_copy(int status) {
+  return status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH;
+}
+
+void ignore_notice(void*, const pg_result*) {}
+
+// Why a connection ended. A server that ends a session says why first ("FATAL:  terminating
+// connection due to administrator command") and then closes; libpq keeps that line only in
+// the connection's message, ahead of its own guess that the server "closed the connection
+// unexpectedly". The server's reason is the better text, when there is one.
+std::string closing_reason(pg_conn* conn) {
+  const std::string_view all = PQerrorMessage(conn);
+  std::size_t start = 0;
+  while (start < all.size()) {
+    std::size_t end = all.find('\n', start);
+    if (end == std::string_view::npos) end = all.size();
+    const std::string_view line = all.substr(start, end - start);
+    // A server's message: its severity in capitals, a colon and two blanks.
+    const std::size_t colon = line.find(":  ");
+    if (colon != std::string_view::npos && colon > 0 &&
+        std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(colon),
+                    [](char c) { return (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80; })) {
+      return std::string(line.substr(colon + 3));
+    }
+    start = end + 1;
+  }
+  return std::string(all);
+}
+
+std::once_flag environment_once;
+std::vector<std::pair<std::string, std::string>> compiled_defaults;
+
+// libpq takes every keyword left out from an environment variable (PGHOSTADDR, PGPASSWORD,
+// PGOPTIONS, PGSSLMODE, ...), puts PGDATESTYLE, PGTZ and PGGEQO into the login whatever
+// the keywords say, and reads a service file named by PGSERVICE. Connections of this
+// program are made from its own values only, so those variables are dropped once, before
+// the first connection; the keywords that have a built-in default are also given it
+// explicitly, so a variable set later changes nothing either.
+void forget_client_environment() {
+  for (const char* name : {"PGSERVICE", "PGSERVICEFILE", "PGSYSCONFDIR", "PGDATESTYLE", "PGTZ", "PGGEQO"})
+    unsetenv(name);
+  PQconninfoOption* options = PQconndefaults();
+  if (options == nullptr) return;
+  for (const PQconninfoOption* o = options; o->keyword != nullptr; ++o) {
+    if (o->envvar == nullptr) continue;
+    unsetenv(o->envvar);
+    if (o->compiled != nullptr && *o->compiled != '\0')
+      compiled_defaults.emplace_back(o->keyword, o->compiled);
+  }
+  PQconninfoFree(options);
+}
+
+std::vector<std::pair<std::string, std::string>> fixed_keywords() {
+  auto out = compiled_defaults;
+  // Without a password of its own, libpq would look one up in ~/.pgpass. A path below
+  // /dev/null can never exist, so the look-up finds nothing and says nothing.
+  out.emplace_back("passfile", "/dev/null/no-password-file");
+  return out;
+}
+
+// Runs the login of a connection started with PQconnectStartParams; false when it failed.
+bool finish_connecting(pg_conn* conn) {
+  if (PQstatus(conn) == CONNECTION_BAD) return false;
+  PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+  for (;;) {
+    if (state == PGRES_POLLING_OK) return true;
+    if (state == PGRES_POLLING_FAILED) return false;
+    pollfd fd{PQsocket(conn), static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+    if (fd.fd < 0) return false;
+    if (::poll(&fd, 1, -1) < 0 && errno == EINTR) continue;
+    state = PQconnectPoll(conn);
+  }
+}
+
 }  // namespace
 
 Connection Connection::open(const Keywords& keywords) {
+  std::call_once(environment_once, forget_client_environment);
+  // Every keyword libpq would otherwise take from the environment or a file gets a value;
+  // the caller's values come last and win.
+  std::vector<std::pair<std::string, std::string>> all = fixed_keywords();
+  for (const auto& kv : keywords) {
+    auto same = std::find_if(all.begin(), all.end(), [&](const auto& e) { return e.first == kv.first; });
+    if (same != all.end()) {
+      same->second = kv.second;
+    } else {
+      all.push_back(kv);
+    }
+  }
   std::vector<const char*> keys, values;
-  for (const auto& [k, v] : keywords) {
+  for (const auto& [k, v] : all) {
     keys.push_back(k.c_str());
     values.push_back(v.c_str());
   }
   keys.push_back(nullptr);
   values.push_back(nullptr);
   // expand_dbname = 0: a database name is a name, never a connection string.
-  pg_conn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
+  pg_conn* conn = PQconnectStartParams(keys.data(), values.data(), 0);
   if (conn == nullptr) throw Error(ErrorKind::Connect, "out of memory");
-  if (PQstatus(conn) != CONNECTION_OK) {
+  // Installed before the login runs: notices and warnings of the login itself (a role's
+  // setting the server does not accept) would otherwise go to standard error, which is
+  // the screen of the terminal UI.
+  PQsetNoticeReceiver(conn, ignore_notice, nullptr);
+  if (!finish_connecting(conn)) {
     Error error(ErrorKind::Connect, PQerrorMessage(conn));
     PQfinish(conn);
     throw error;
   }
   return Connection(conn);
+}
+
+std::string startup_options(const Settings& settings) {
+  std::string out;
+  for (const auto& [name, value] : settings) {
+    if (!out.empty()) out += ' ';
+    out += "-c ";
+    // libpq splits the options at blanks; a backslash keeps the next character whole.
+    for (char c : name + "=" + value) {
+      if (c == ' ' || c == '\\') out += '\\';
+      out += c;
+    }
+  }
+  return out;
 }
 
 Connection::Connection(Connection&& other) noexcept
@@ -90,11 +201,10 @@ void Connection::fail(pg_result* res) {
           field(res, PG_DIAG_MESSAGE_PRIMARY), field(res, PG_DIAG_MESSAGE_DETAIL),
           field(res, PG_DIAG_MESSAGE_HINT)});
     }
+    if (PQstatus(conn_) == CONNECTION_BAD) return Error(ErrorKind::Closed, closing_reason(conn_));
     std::string message = res != nullptr ? PQresultErrorMessage(res) : "";
     if (message.empty()) message = PQerrorMessage(conn_);
-    const ErrorKind kind =
-        PQstatus(conn_) == CONNECTION_BAD ? ErrorKind::Closed : ErrorKind::Communication;
-    return Error(kind, message);
+    return Error(ErrorKind::Communication, message);
   }();
   if (res != nullptr) PQclear(res);
   note_broken(error);
@@ -104,17 +214,58 @@ void Connection::fail(pg_result* res) {
 Result Connection::checked(pg_result* res) {
   if (res == nullptr) fail(nullptr);
   const auto status = PQresultStatus(res);
+  if (is_copy(status)) {
+    PQclear(res);
+    drain(status);
+    Error error(ErrorKind::Unsupported, COPY_REFUSED);
+    note_broken(error);
+    throw error;
+  }
   if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY) {
-    // COPY and other streaming replies are not supported here; the caller sees an error.
-    if (status == PGRES_COPY_OUT || status == PGRES_COPY_IN || status == PGRES_COPY_BOTH) {
-      PQclear(res);
-      // Leave the copy state so the connection stays usable.
-      while (pg_result* r = PQgetResult(conn_)) PQclear(r);
-      throw Error(ErrorKind::Communication, "COPY is not supported");
-    }
     fail(res);
   }
   return Result(res);
+}
+
+void Connection::cancel() {
+  if (PGcancel* cancel = PQgetCancel(conn_)) {
+    char message[256];
+    PQcancel(cancel, message, sizeof message);  // best effort: the replies are drained anyway
+    PQfreeCancel(cancel);
+  }
+}
+
+// Ends the connection from this side; libpq notices at once, so that it stops handing
+// out results of a state it can no longer leave.
+void Connection::abandon() {
+  ::shutdown(PQsocket(conn_), SHUT_RDWR);
+  PQconsumeInput(conn_);
+}
+
+// While a COPY is under way libpq answers every PQgetResult with the COPY result again,
+// so a plain loop over the results never ends. A copy from the client is ended with an
+// error message, which the server answers with an error; a copy to the client is
+// cancelled and its data thrown away until the server stops. Should a copy state come
+// back all the same, the socket is shut: the connection then ends, which ends the loop.
+void Connection::drain(int status) {
+  for (int copies = 0;;) {
+    if (is_copy(status)) {
+      if (++copies > 2) {
+        abandon();
+      } else {
+        if (status == PGRES_COPY_IN || status == PGRES_COPY_BOTH) PQputCopyEnd(conn_, COPY_REFUSED);
+        if (status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH) {
+          cancel();
+          char* data = nullptr;
+          while (PQgetCopyData(conn_, &data, 0) > 0) PQfreemem(data);
+        }
+      }
+    }
+    pg_result* res = PQgetResult(conn_);
+    if (res == nullptr) return;
+    status = PQresultStatus(res);
+    PQclear(res);
+  }
 }
 
 Result Connection::query(const std::string& sql, const Params& params) {
@@ -137,12 +288,8 @@ Result Connection::query_one(const std::string& sql, const Params& params) {
 }
 
 void Connection::discard_replies() {
-  if (PGcancel* cancel = PQgetCancel(conn_)) {
-    char message[256];
-    PQcancel(cancel, message, sizeof message);  // best effort: the replies are drained anyway
-    PQfreeCancel(cancel);
-  }
-  while (pg_result* r = PQgetResult(conn_)) PQclear(r);
+  cancel();
+  drain(PGRES_COMMAND_OK);
 }
 
 void Connection::query_rows(const std::string& sql, const std::function<void(const Result&)>& on_row) {
@@ -169,9 +316,7 @@ void Connection::query_rows(const std::string& sql, const std::function<void(con
     if (last != nullptr) PQclear(last);
     last = res;
     const auto status = PQresultStatus(res);
-    if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH ||
-        PQstatus(conn_) == CONNECTION_BAD)
-      break;
+    if (is_copy(status) || PQstatus(conn_) == CONNECTION_BAD) break;
   }
   checked(last);
 }
@@ -235,6 +380,13 @@ std::vector<Connection::BatchOutcome> Connection::run_batch(const std::vector<Ba
         outcomes[done].ok = true;
       } else {
         PQclear(res);
+        // A copy cannot be ended in the middle of a pipeline: the connection is given
+        // up, which ends this loop and leaves the rest failed.
+        if (is_copy(status)) {
+          abandon();
+          gone = true;
+          break;
+        }
       }
     }
     if (done == sent || gone) break;
@@ -249,7 +401,7 @@ std::vector<Connection::BatchOutcome> Connection::run_batch(const std::vector<Ba
   PQsetnonblocking(conn_, 0);
   if (gone || PQstatus(conn_) == CONNECTION_BAD) {
     // The connection is gone: the statements not answered stay failed.
-    note_broken(Error(ErrorKind::Closed, PQerrorMessage(conn_)));
+    note_broken(Error(ErrorKind::Closed, closing_reason(conn_)));
     PQexitPipelineMode(conn_);
     return outcomes;
   }

@@ -16,18 +16,27 @@ namespace pg {
 
 using Params = std::vector<std::string>;
 using Keywords = std::vector<std::pair<std::string, std::string>>;
+// Server settings (name, value) given at connection start.
+using Settings = std::vector<std::pair<std::string, std::string>>;
+
+// The value of the "options" keyword that sets each setting for the whole session, as a
+// login setting: it holds over role and database defaults, and the user's own SET still
+// changes it.
+std::string startup_options(const Settings& settings);
 
 class Connection {
  public:
   // Connects with libpq keyword/value pairs; values are taken literally, never parsed
-  // as a connection string. Throws Error (kind Connect) on failure.
+  // as a connection string, and nothing is taken from the environment, a password file
+  // or a service file. Notices of the server are dropped. Throws Error (kind Connect).
   static Connection open(const Keywords& keywords);
 
   Connection(Connection&&) noexcept;
   Connection& operator=(Connection&&) noexcept;
   ~Connection();
 
-  // Runs one statement with text parameters and returns all its rows.
+  // Runs one statement with text parameters and returns all its rows. A COPY to or from
+  // the client fails (kind Unsupported) and leaves the connection ready for the next one.
   Result query(const std::string& sql, const Params& params = {});
   // Runs one statement and returns the rows it affected.
   std::uint64_t execute(const std::string& sql, const Params& params = {});
@@ -63,6 +72,11 @@ class Connection {
  private:
   explicit Connection(pg_conn* conn) : conn_(conn) {}
   Result checked(pg_result* res);
+  void cancel();
+  void abandon();
+  // Reads and drops the replies still due, given the status of the last result seen,
+  // leaving a COPY state first; returns once libpq has no result left.
+  void drain(int status);
   void discard_replies();
   [[noreturn]] void fail(pg_result* res);
   void note_broken(const Error& error);

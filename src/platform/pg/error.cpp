@@ -30,6 +30,7 @@ const char* kind_name(ErrorKind kind) {
     case ErrorKind::Communication: return "Communication";
     case ErrorKind::UnexpectedRows: return "UnexpectedRows";
     case ErrorKind::Conversion: return "Conversion";
+    case ErrorKind::Unsupported: return "Unsupported";
   }
   return "Unknown";
 }
@@ -43,6 +44,7 @@ const char* kind_text(ErrorKind kind) {
     case ErrorKind::Communication: return "error communicating with the server";
     case ErrorKind::UnexpectedRows: return "query returned an unexpected number of rows";
     case ErrorKind::Conversion: return "error deserializing column";
+    case ErrorKind::Unsupported: return "statement not supported";
   }
   return "error";
 }

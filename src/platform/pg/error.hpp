@@ -13,6 +13,7 @@ enum class ErrorKind {
   Communication,  // sending or receiving failed
   UnexpectedRows, // a one-row statement returned another number of rows
   Conversion,     // a value could not be read as the asked type
+  Unsupported,    // a statement this client does not carry out (COPY with the client)
 };
 
 class Error : public std::runtime_error {

@@ -40,6 +40,7 @@ TEST(CommandLine, RejectionsEndWithStatusTwo) {
       {"-p", "abc"},        {"-p", "70000"},  {"-p", "-1"},     {"-p", "0x10"},
       {"--listen", "65536"}, {"--ui=true"},   {"--ui=1"},       {"--password", "x"},
       {"-p", "1", "-p", "2"}, {"-p", "5", "-p", "5"}, {"--ui", "--ui"}, {"-s", "a", "--server", "b"},
+      {"-P", "x", "--ui=true"}, {"-p", "010", "--ui="}, {"-p", "0x10"}, {"-p", "1e3"}, {"-p", " 5"},
   };
   for (const auto& args : rejected) {
     const auto r = run_process(with_binary(args));
@@ -49,6 +50,10 @@ TEST(CommandLine, RejectionsEndWithStatusTwo) {
     EXPECT_EQ(r.out, "") << joined;
     EXPECT_NE(r.err.find("Usage:"), std::string::npos) << joined << r.err;
   }
+  // The usage line names the program by its file name, not the path it was started by.
+  const auto r = run_process(with_binary({"--bogus"}));
+  EXPECT_NE(r.err.find("Usage: fernwhistle [OPTIONS]\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('/'), std::string::npos) << r.err;
 }
 
 TEST(CommandLine, ConnectionFailureIsStatusOneWithDebugDescription) {
@@ -70,6 +75,15 @@ TEST(CommandLine, ConnectionFailureIsStatusOneWithDebugDescription) {
   EXPECT_EQ(unreachable.err.rfind("Error: Error { kind: Connect, cause: ", 0), 0u)
       << unreachable.err;
   EXPECT_EQ(unreachable.err.back(), '\n');
+
+  // A leading zero does not make a port octal; a password may look like an option.
+  const auto decimal = run_process(with_binary({"-s", "127.0.0.1", "-p", "010"}));
+  EXPECT_EQ(decimal.status, 1);
+  EXPECT_NE(decimal.err.find("port 10 failed"), std::string::npos) << decimal.err;
+  const auto odd_password = run_process(with_binary({"-s", db->host, "-p", std::to_string(db->port), "-d",
+                                                     db->database, "-u", db->user, "-P", "--ui=secret"}));
+  EXPECT_EQ(odd_password.status, 1) << odd_password.err;
+  EXPECT_NE(odd_password.err.find("password authentication failed"), std::string::npos) << odd_password.err;
 }
 
 }  // namespace

@@ -217,7 +217,12 @@ TEST_F(TableReadsTest, ExactWhateverTheServerSessionDefaults) {
   )sql");
   {
     // The premise: a plain session of this database rounds and escapes.
-    pg::Connection raw = fw::open_connection(config_for(lossy.name()));
+    const auto* db = fw::test::test_db();
+    pg::Connection raw = pg::Connection::open({{"host", db->host},
+                                               {"port", std::to_string(db->port)},
+                                               {"dbname", lossy.name()},
+                                               {"user", db->user},
+                                               {"password", db->password}});
     const pg::Result plain = raw.query("SELECT f4, f8, by FROM v");
     ASSERT_EQ(plain.text(0, 0), "1");
     ASSERT_EQ(plain.text(0, 1), "0.3");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app.hpp"
+#include "app/client.hpp"
 #include "app/table_stream.hpp"
 #include "platform/pg/connection.hpp"
 #include "test_db.hpp"
@@ -219,6 +220,41 @@ TEST_F(TableStreamTest, SinkThatThrowsStopsTheStatement) {
                std::runtime_error);
   EXPECT_EQ(seen, 2);
   EXPECT_EQ(client.query("SELECT 41 + 1").text(0, 0), "42");
+}
+
+}  // namespace
+
+namespace {
+
+// Role and database settings of a user who reads dates day first, in a far time zone:
+// a read for the screen shows them that way, an export's read in forms that load back
+// the same under default settings.
+TEST_F(TableStreamTest, ExportReadsIgnoreTheSessionsDateForms) {
+  fw::test::ScratchDatabase styled("fw_stream_styled", R"sql(
+    ALTER DATABASE fw_stream_styled SET datestyle = 'SQL, DMY';
+    ALTER DATABASE fw_stream_styled SET intervalstyle = 'sql_standard';
+    ALTER DATABASE fw_stream_styled SET timezone = 'Asia/Kolkata';
+    CREATE TABLE stamps (ts timestamp, tz timestamptz, d date, iv interval);
+    INSERT INTO stamps VALUES ('2024-02-29 23:59:59.999999', '2024-02-29 23:59:59.999999+05:30',
+                               '2024-02-03', '1 year 2 mons -3 days 04:05:06.5');
+  )sql");
+  App app;
+  app.connect(config_for(styled.name()));
+  const Table* stamps = app.find_table("public", "stamps");
+  ASSERT_NE(stamps, nullptr);
+  Collect shown, exported;
+  app.read_rows(*stamps, std::nullopt, shown);
+  app.read_rows(*stamps, std::nullopt, exported, fw::SessionUse::Export);
+  EXPECT_EQ(shown.result.rows.at(0),
+            (std::vector<CellValue>{CellValue::text("29/02/2024 23:59:59.999999"),
+                                    CellValue::text("29/02/2024 23:59:59.999999 IST"),
+                                    CellValue::text("03/02/2024"),
+                                    CellValue::text("+1-2 -3 +4:05:06.5")}));
+  EXPECT_EQ(exported.result.rows.at(0),
+            (std::vector<CellValue>{CellValue::text("2024-02-29 23:59:59.999999"),
+                                    CellValue::text("2024-02-29 23:59:59.999999+05:30"),
+                                    CellValue::text("2024-02-03"),
+                                    CellValue::text("1 year 2 mons -3 days +04:05:06.5")}));
 }
 
 }  // namespace

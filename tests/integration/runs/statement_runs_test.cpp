@@ -1,12 +1,20 @@
 // Statement runs against the real test server.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/app.hpp"
+#include "app/client.hpp"
 #include "app/statement_runs.hpp"
+#include "platform/pg/connection.hpp"
 #include "tcp_proxy.hpp"
 #include "test_db.hpp"
 
@@ -25,11 +33,63 @@ fw::ConnectionConfig config_for(const std::string& database) {
   return {db->host, db->port, database, db->user, db->password};
 }
 
+// A function that raises a notice holding a screen-clearing sequence, and a view over it
+// that the catalog load's count reaches.
+constexpr const char* RUNS_FIXTURE = R"sql(
+  CREATE FUNCTION noisy() RETURNS int LANGUAGE plpgsql AS $$
+  BEGIN
+    RAISE NOTICE 'noisy %', chr(27) || '[2J';
+    RAISE WARNING 'warned';
+    RETURN 1;
+  END $$;
+  CREATE VIEW noisy_view AS SELECT noisy() AS n;
+  CREATE TABLE copy_src AS SELECT g AS n FROM generate_series(1, 3) g;
+  CREATE TABLE copy_log (n int);
+)sql";
+
+// Runs `work`, failing the test (and ending the binary, as a stuck call cannot be
+// abandoned) when it has not returned after a generous time.
+template <class Work>
+void finishes(Work work) {
+  auto done = std::async(std::launch::async, work);
+  if (done.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    ADD_FAILURE() << "still running after 30 s";
+    std::_Exit(1);
+  }
+  done.get();
+}
+
+// Everything written to standard error (the terminal UI's screen) while `work` runs.
+template <class Work>
+std::string standard_error_of(Work work) {
+  std::fflush(stderr);
+  std::FILE* capture = std::tmpfile();
+  const int saved = ::dup(2);
+  ::dup2(::fileno(capture), 2);
+  try {
+    work();
+  } catch (...) {
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::fclose(capture);
+    throw;
+  }
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  std::string text;
+  std::rewind(capture);
+  for (int c; (c = std::fgetc(capture)) != EOF;) text += static_cast<char>(c);
+  std::fclose(capture);
+  return text;
+}
+
 class StatementRunsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (fw::test::test_db() == nullptr) return;
-    db_ = std::make_unique<fw::test::ScratchDatabase>("fw_runs", "");
+    db_ = std::make_unique<fw::test::ScratchDatabase>("fw_runs", RUNS_FIXTURE);
   }
   static void TearDownTestSuite() { db_.reset(); }
   void SetUp() override {
@@ -175,13 +235,112 @@ TEST_F(StatementRunsTest, ConnectFailureIsReturnedUnchanged) {
   EXPECT_EQ(text.find("Statement"), std::string::npos);
 }
 
-TEST_F(StatementRunsTest, FloatsStayExactAfterTheRunChangesSettings) {
+// The settings the cells need come with the connection: nothing is sent between the
+// user's statements, and the user's own SET works as it would in any other client.
+TEST_F(StatementRunsTest, SessionSettingsAreTheUsersOwn) {
   const auto results = app_.execute_query(
+      "SHOW extra_float_digits; SHOW bytea_output; SET extra_float_digits = 3; SHOW extra_float_digits;"
       "SET extra_float_digits = 0; SELECT 0.30000000000000004::float8, 1.0000001::float4;"
-      "RESET ALL; SET bytea_output = 'escape'; SELECT '\\x00ff'::bytea");
-  ASSERT_EQ(results.size(), 5u);
-  EXPECT_EQ(results[1].rows, (Rows{{CellValue::text("0.30000000000000004"), CellValue::text("1.0000001")}}));
-  EXPECT_EQ(results[4].rows, (Rows{{CellValue::blob("\\x00ff")}}));
+      "SET bytea_output = 'escape'; SELECT '\\x00ff5c41'::bytea; RESET ALL; SHOW extra_float_digits");
+  ASSERT_EQ(results.size(), 10u);
+  const auto cell = [&](std::size_t i) { return results[i].rows.at(0).at(0); };
+  EXPECT_EQ(cell(0), CellValue::text("1"));
+  EXPECT_EQ(cell(1), CellValue::text("hex"));
+  EXPECT_EQ(cell(3), CellValue::text("3"));
+  EXPECT_EQ(results[5].rows, (Rows{{CellValue::text("0.3"), CellValue::text("1")}}));
+  // An escaped byte array is still kept in hex, the one form the exports write.
+  EXPECT_EQ(cell(7), CellValue::blob("\\x00ff5c41"));
+  EXPECT_EQ(cell(9), CellValue::text("1"));  // RESET goes back to the connection's value
+
+  // SET TRANSACTION must come before any query of the transaction.
+  const std::string transaction =
+      "BEGIN; SET LOCAL lock_timeout = '1s'; SET TRANSACTION ISOLATION LEVEL SERIALIZABLE;"
+      "SHOW transaction_isolation; SHOW lock_timeout; COMMIT; SHOW lock_timeout";
+  const auto tx = app_.execute_query(transaction);
+  ASSERT_EQ(tx.size(), 7u);
+  EXPECT_EQ(tx[3].rows, (Rows{{CellValue::text("serializable")}}));
+  EXPECT_EQ(tx[4].rows, (Rows{{CellValue::text("1s")}}));
+  EXPECT_EQ(tx[6].rows, (Rows{{CellValue::text("0")}}));
+  EXPECT_NO_THROW(app_.execute_script(transaction));
+}
+
+// COPY with the client has no data to send or place to put it: the statement fails at
+// once, the statements after it are not sent, and the next run works.
+TEST_F(StatementRunsTest, CopyWithTheClientIsAFailedStatement) {
+  const std::string refused =
+      "statement not supported: COPY to or from the client (TO STDOUT, FROM STDIN) is not supported here";
+  struct Case {
+    std::string sql, head, last_line;
+  };
+  const std::vector<Case> cases = {
+      {"COPY copy_src TO STDOUT", "Statement 1/1 failed:\n---\nCOPY copy_src TO STDOUT...", refused},
+      {"COPY copy_src FROM STDIN", "Statement 1/1 failed:\n---\nCOPY copy_src FROM STDIN...", refused},
+      {"COPY copy_src TO STDOUT WITH (FORMAT binary)", "Statement 1/1 failed:", refused},
+      // Many rows under way when the copy is given up.
+      {"INSERT INTO copy_log VALUES (1); COPY (SELECT g, repeat('x', 100) FROM generate_series(1, 3000000) g) "
+       "TO STDOUT; INSERT INTO copy_log VALUES (3)",
+       "Statement 2/3 failed:\n---\n COPY (SELECT g", refused},
+      {"INSERT INTO copy_log VALUES (1); COPY copy_log FROM STDIN; INSERT INTO copy_log VALUES (3)",
+       "Statement 2/3 failed:\n---\n COPY copy_log FROM STDIN...", refused},
+      // The server itself refuses a COPY with the client inside a function.
+      {"DO $$BEGIN COPY copy_src TO STDOUT; END$$", "Statement 1/1 failed:",
+       "db error: ERROR: cannot COPY to/from client in PL/pgSQL"},
+  };
+  for (bool script : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.sql);
+      app_.execute_script("TRUNCATE copy_log");
+      std::string text;
+      finishes([&] { text = failure_of(c.sql, script); });
+      EXPECT_EQ(text.substr(0, c.head.size()), c.head);
+      EXPECT_EQ(text.substr(text.rfind("\n---\n") + 5), c.last_line);
+      EXPECT_EQ(single("SELECT coalesce(string_agg(n::text, ','), '') FROM copy_log"),
+                c.sql.starts_with("INSERT") ? "1" : "");
+    }
+  }
+}
+
+// The connection itself is ready for the next statement after a refused COPY.
+TEST_F(StatementRunsTest, ConnectionStaysUsableAfterACopy) {
+  pg::Connection client = fw::open_connection(*app_.config);
+  const std::vector<std::string> copies = {
+      "COPY copy_src TO STDOUT", "COPY copy_src FROM STDIN",
+      "COPY (SELECT g FROM generate_series(1, 1000000) g) TO STDOUT"};
+  finishes([&] {
+    for (const std::string& copy : copies) {
+      SCOPED_TRACE(copy);
+      try {
+        client.query(copy);
+        ADD_FAILURE() << "the copy ran";
+      } catch (const pg::Error& e) {
+        EXPECT_EQ(e.kind(), pg::ErrorKind::Unsupported);
+      }
+      EXPECT_EQ(client.query("SELECT 7").text(0, 0), "7");
+      try {
+        client.query_rows(copy, [](const pg::Result&) { ADD_FAILURE() << "a row of a copy"; });
+        ADD_FAILURE() << "the copy ran";
+      } catch (const pg::Error& e) {
+        EXPECT_EQ(e.kind(), pg::ErrorKind::Unsupported);
+      }
+      EXPECT_EQ(client.query("SELECT 8").text(0, 0), "8");
+    }
+  });
+}
+
+// Notices and warnings of the server, raised by a statement or by a view that the catalog
+// load counts, never reach standard error, which is the terminal UI's screen.
+TEST_F(StatementRunsTest, NoticesAreNeverWrittenOut) {
+  const std::string written = standard_error_of([&] {
+    App connected;
+    connected.connect(config_for(db_->name()));
+    EXPECT_NE(connected.find_table("public", "noisy_view"), nullptr);
+    connected.execute_query(
+        "DROP TABLE IF EXISTS no_such_table; SELECT noisy(); SELECT * FROM noisy_view;"
+        "DO $$BEGIN RAISE NOTICE 'plain'; END$$");
+    connected.execute_script("SELECT noisy()");
+    connected.fetch_all(*connected.find_table("public", "noisy_view"));
+  });
+  EXPECT_EQ(written, "");
 }
 
 TEST_F(StatementRunsTest, LostConnectionIsAFailedStatement) {
@@ -197,9 +356,10 @@ TEST_F(StatementRunsTest, LostConnectionIsAFailedStatement) {
   // Ended by the server in the middle of the statement.
   app_.config = config_for(db_->name());
   const std::string ended = failure_of("SELECT 1; SELECT pg_terminate_backend(pg_backend_pid()); SELECT 3");
-  EXPECT_EQ(ended.rfind("Statement 2/3 failed:\n---\n SELECT pg_terminate_backend(pg_backend_pid())...\n---\n", 0),
-            0u)
-      << ended;
+  // The server's reason, not only libpq's guess that it closed unexpectedly.
+  EXPECT_EQ(ended,
+            "Statement 2/3 failed:\n---\n SELECT pg_terminate_backend(pg_backend_pid())...\n---\n"
+            "connection closed: terminating connection due to administrator command");
 }
 
 }  // namespace

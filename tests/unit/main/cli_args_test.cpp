@@ -41,4 +41,34 @@ TEST(CliArgs, ValueSyntaxes) {
   EXPECT_EQ(parse({"-Pabc"}).password, "abc");
 }
 
+// Integers are decimal whatever their leading zeros; the parser's own reading would take
+// "010" as octal 8 and refuse "08".
+TEST(CliArgs, PortsAreDecimalWithLeadingZeros) {
+  struct Case {
+    std::vector<std::string> args;
+    std::uint16_t port, listen;
+  };
+  const std::vector<Case> cases = {
+      {{"-p", "010"}, 10, 5000},       {{"-p", "08"}, 8, 5000},
+      {{"--port=0005432"}, 5432, 5000}, {{"--listen", "030000"}, 5432, 30000},
+      {{"--listen=00"}, 5432, 0},      {{"-p065535"}, 65535, 5000},
+  };
+  for (const Case& c : cases) {
+    const auto a = parse(c.args);
+    EXPECT_EQ(a.port, c.port) << c.args[0];
+    EXPECT_EQ(a.listen, c.listen) << c.args[0];
+  }
+}
+
+// Only an argument in option position is an option: values may look like one.
+TEST(CliArgs, ValuesThatLookLikeTheUiSwitch) {
+  EXPECT_EQ(parse({"-P", "--ui=secret"}).password, "--ui=secret");
+  EXPECT_EQ(parse({"--pass", "--ui=x", "--ui"}).password, "--ui=x");
+  const auto a = parse({"-u", "--ui=", "-d", "--ui=db", "-s", "--ui"});
+  EXPECT_EQ(a.user, "--ui=");
+  EXPECT_EQ(a.database, "--ui=db");
+  EXPECT_EQ(a.server, "--ui");
+  EXPECT_FALSE(a.web_ui);
+}
+
 }  // namespace
