@@ -32,10 +32,9 @@ bool may_change_settings(const pg::Result& result) {
   return t.starts_with("SET") || t.starts_with("RESET") || t.starts_with("DISCARD");
 }
 
-// Trims, splits and runs each statement in order on one connection with no transaction of
-// its own, handing each result to `on_result`; stops at the first failure.
-void run_statements(const App& app, const std::string& sql,
-                    const std::function<void(const pg::Result&)>& on_result) {
+}  // namespace
+
+void run_statements(const App& app, const std::string& sql, const RunStatement& run) {
   const std::string_view text = trim_white_space(sql);
   if (text.empty()) return;
   pg::Connection client = app.open_client();
@@ -46,9 +45,8 @@ void run_statements(const App& app, const std::string& sql,
     try {
       if (settings_needed) use_exact_text_forms(client);
       // Prepared and executed with no parameters: a piece holding two commands is refused.
-      pg::Result result = client.query(statements[i]);
+      const pg::Result result = run(client, statements[i]);
       settings_needed = may_change_settings(result);
-      on_result(result);
     } catch (const pg::Error& error) {
       throw AppError::message(
           statement_failure_text(i + 1, n, statements[i], to_app_error(error).display_text()));
@@ -56,17 +54,19 @@ void run_statements(const App& app, const std::string& sql,
   }
 }
 
-}  // namespace
-
 std::vector<QueryResult> App::execute_query(const std::string& sql) const {
   std::vector<QueryResult> results;
-  run_statements(*this, sql,
-                 [&](const pg::Result& result) { results.push_back(to_query_result(result)); });
+  run_statements(*this, sql, [&](pg::Connection& client, const std::string& statement) {
+    pg::Result result = client.query(statement);
+    results.push_back(to_query_result(result));
+    return result;
+  });
   return results;
 }
 
 void App::execute_script(const std::string& sql) const {
-  run_statements(*this, sql, [](const pg::Result&) {});
+  run_statements(*this, sql,
+                 [](pg::Connection& client, const std::string& statement) { return client.query(statement); });
 }
 
 }  // namespace fw
