@@ -8,9 +8,11 @@
 //
 // The large results have FW_BENCH_API_ROWS rows (default 1,000,000).
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <libpq-fe.h>
@@ -127,6 +129,8 @@ void memory_given_back(const char* label, const bench::ServerProcess& server,
   std::vector<double> rss;
   for (int i = 0; i < 3; ++i) {
     if (request().status != 200) std::fprintf(stderr, "%s: failed\n", label);
+    // The reply is freed once its last byte is written, a moment after the client has it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     rss.push_back(bench::proc_kb(server.pid, "VmRSS") / 1e3);
   }
   std::printf("  %-26s %7.1f -> %7.1f -> %7.1f MB: %.2fx the first (goal 1.25x, %s)\n", label, rss[0], rss[1],

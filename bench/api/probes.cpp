@@ -106,6 +106,7 @@ ServerProcess start_server(const std::string& binary, const std::string& databas
   const fw::ConnectionConfig c = test_server_config();
   ServerProcess server;
   server.port = free_port();
+  std::fflush(stdout);  // or the child writes this process's pending output again
   server.pid = fork();
   if (server.pid == 0) {
     std::freopen("/dev/null", "w", stdout);

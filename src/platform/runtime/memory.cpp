@@ -7,8 +7,12 @@
 namespace runtime {
 
 void return_large_blocks_on_free(std::size_t threshold) {
+  const int bytes = threshold > INT_MAX / 8 ? INT_MAX / 8 : static_cast<int>(threshold);
   // Setting it fixes it: the threshold no longer follows the frees.
-  mallopt(M_MMAP_THRESHOLD, threshold > INT_MAX ? INT_MAX : static_cast<int>(threshold));
+  mallopt(M_MMAP_THRESHOLD, bytes);
+  // Fixing it also leaves the trim threshold at its small default, and a heap would then
+  // hand back and fault in again the pages of every reply of a few hundred kilobytes.
+  mallopt(M_TRIM_THRESHOLD, 8 * bytes);
 }
 
 void release_free_memory() { malloc_trim(0); }
