@@ -99,18 +99,18 @@ struct LargeReply {
 };
 
 // One large reply; the server's peak resident size above what it held before.
-LargeReply large_reply(const bench::ServerProcess& server, const std::function<bench::Reply()>& request) {
+LargeReply large_reply(const bench::ServerProcess& server, const std::function<bench::LargeBody()>& request) {
   bench::reset_peak(server.pid);
   const long before = bench::proc_kb(server.pid, "VmRSS");
-  bench::Reply reply;
+  bench::LargeBody reply;
   LargeReply out;
   out.seconds = bench::seconds_of([&] { reply = request(); });
   if (reply.status != 200) {
-    std::fprintf(stderr, "large reply: status %u %s\n", reply.status, reply.body.substr(0, 200).c_str());
+    std::fprintf(stderr, "large reply: status %u %s\n", reply.status, reply.body.c_str());
     std::exit(1);
   }
   out.growth_mb = (bench::proc_kb(server.pid, "VmHWM") - before) / 1e3;
-  out.bytes = reply.body.size();
+  out.bytes = reply.size;
   return out;
 }
 
@@ -125,7 +125,7 @@ void report_large(const char* label, const LargeReply& r, double psql_s) {
 
 // The resident size after each of three large replies in a row.
 void memory_given_back(const char* label, const bench::ServerProcess& server,
-                       const std::function<bench::Reply()>& request) {
+                       const std::function<bench::LargeBody()>& request) {
   std::vector<double> rss;
   for (int i = 0; i < 3; ++i) {
     if (request().status != 200) std::fprintf(stderr, "%s: failed\n", label);
@@ -209,9 +209,9 @@ int main() {
 
   // 3. Large results: the whole table through the statement route and the data route.
   const std::string query_body = R"({"sql":"SELECT * FROM big"})";
-  const auto query = [&] { return bench::http_post_json(port, "/api/query", query_body); };
+  const auto query = [&] { return bench::http_post_json_large(port, "/api/query", query_body); };
   const std::string data_target = "/api/table/public/big/data?limit=" + big_n;
-  const auto data = [&] { return bench::http_get(port, data_target); };
+  const auto data = [&] { return bench::http_get_large(port, data_target); };
   const double psql_s = std::min(bench::psql_seconds(DATABASE, "SELECT * FROM big"),
                                  std::min(bench::psql_seconds(DATABASE, "SELECT * FROM big"),
                                           bench::psql_seconds(DATABASE, "SELECT * FROM big")));
@@ -234,8 +234,9 @@ int main() {
   server = bench::start_server(FW_BINARY_PATH, DATABASE);
   std::printf("resident size after three large replies in a row (fresh server)\n");
   memory_given_back("/api/query select *", server,
-                    [&] { return bench::http_post_json(server.port, "/api/query", query_body); });
-  memory_given_back("data route, large limit", server, [&] { return bench::http_get(server.port, data_target); });
+                    [&] { return bench::http_post_json_large(server.port, "/api/query", query_body); });
+  memory_given_back("data route, large limit", server,
+                    [&] { return bench::http_get_large(server.port, data_target); });
 
   // 5. The CSV export of the whole table.
   const long rss_before = bench::proc_kb(server.pid, "VmRSS");
@@ -248,7 +249,7 @@ int main() {
   });
   const double writer_s = bench::seconds_of([&] { fw::api::write_csv(std::move(big_result)); });
   const double export_s = bench::seconds_of([&] {
-    file_bytes = bench::get_ok(server.port, "/api/table/public/big/export/csv?limit=" + big_n).size();
+    file_bytes = bench::http_get_large(server.port, "/api/table/public/big/export/csv?limit=" + big_n).size;
   });
   const long peak_kb = bench::proc_kb(server.pid, "VmHWM");
   const fw::ConnectionConfig c = bench::test_server_config();

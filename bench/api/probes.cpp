@@ -40,6 +40,33 @@ Reply exchange(std::uint16_t port, beast::http::request<beast::http::string_body
   return {parser.get().result_int(), std::move(parser.get().body())};
 }
 
+LargeBody exchange_large(std::uint16_t port, beast::http::request<beast::http::string_body> request) {
+  asio::io_context io;
+  tcp::socket socket(io);
+  socket.connect({asio::ip::make_address("127.0.0.1"), port});
+  request.set(beast::http::field::host, "127.0.0.1");
+  request.prepare_payload();
+  beast::http::write(socket, request);
+  beast::flat_buffer buffer;
+  beast::http::response_parser<beast::http::buffer_body> parser;
+  parser.body_limit(std::numeric_limits<std::uint64_t>::max());
+  beast::http::read_header(socket, buffer, parser);
+  LargeBody out;
+  out.status = parser.get().result_int();
+  static char chunk[1 << 16];
+  while (!parser.is_done()) {
+    parser.get().body().data = chunk;
+    parser.get().body().size = sizeof chunk;
+    beast::error_code ec;
+    beast::http::read(socket, buffer, parser, ec);
+    if (ec && ec != beast::http::error::need_buffer) break;
+    const std::size_t n = sizeof chunk - parser.get().body().size;
+    if (out.body.size() < 256) out.body.append(chunk, std::min<std::size_t>(n, 256));
+    out.size += n;
+  }
+  return out;
+}
+
 std::uint16_t free_port() {
   asio::io_context io;
   tcp::acceptor a(io, {asio::ip::make_address("127.0.0.1"), 0});
@@ -47,6 +74,17 @@ std::uint16_t free_port() {
 }
 
 }  // namespace
+
+LargeBody http_get_large(std::uint16_t port, const std::string& target) {
+  return exchange_large(port, {beast::http::verb::get, target, 11});
+}
+
+LargeBody http_post_json_large(std::uint16_t port, const std::string& target, const std::string& body) {
+  beast::http::request<beast::http::string_body> request{beast::http::verb::post, target, 11};
+  request.set(beast::http::field::content_type, "application/json");
+  request.body() = body;
+  return exchange_large(port, std::move(request));
+}
 
 Reply http_get(std::uint16_t port, const std::string& target) {
   return exchange(port, {beast::http::verb::get, target, 11});

@@ -14,6 +14,16 @@ struct Reply {
   std::string body;
 };
 
+// The status and the body's size of a large reply, whose body is read and thrown away as
+// it comes (as psql's output goes to /dev/null); `body` holds only its first bytes.
+struct LargeBody {
+  unsigned status = 0;
+  std::size_t size = 0;
+  std::string body;
+};
+LargeBody http_get_large(std::uint16_t port, const std::string& target);
+LargeBody http_post_json_large(std::uint16_t port, const std::string& target, const std::string& body);
+
 Reply http_get(std::uint16_t port, const std::string& target);
 Reply http_post_json(std::uint16_t port, const std::string& target, const std::string& body);
 // As http_get, exiting with a message unless the status is 200.
