@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api_server.hpp"
+#include "app/app.hpp"
 #include "http_client.hpp"
 #include "test_db.hpp"
 
@@ -36,6 +37,22 @@ TEST(StreamedReplies, FailurePartWayAnswersOnlyTheErrorAndLargeRepliesAreWhole) 
   const auto page = nlohmann::json::parse(http_get(server.port(), "/api/table/public/breaks_late/data?limit=20000").body);
   EXPECT_EQ(page["rows"].size(), 10000u);
   EXPECT_EQ(page["total"], 10000u);
+
+  // Cells as the row conversion shows them, whatever their type.
+  const std::string cells_sql =
+      "SELECT 0.1::float4 AS a, 1e20::float4 AS b, '-0'::float8 AS c, 1.5e-5::float8 AS d, 'NaN'::float8 AS e,"
+      " '-Infinity'::float4 AS f, false AS g, '\\x00'::bytea AS h, NULL::int AS i, 12.50::numeric AS j,"
+      " '2024-01-02'::date AS k, 'null' AS l, -7::int8 AS m, U&'\\0001 \"' AS n";
+  App app;
+  app.connect(test_config(STREAM_DB));
+  nlohmann::json expected = nlohmann::json::array();
+  const std::vector<QueryResult> direct = app.execute_query(cells_sql);
+  for (const CellValue& cell : direct.at(0).rows.at(0)) {
+    expected.push_back(std::string(cell.display_text()));
+  }
+  const auto cells =
+      nlohmann::json::parse(http_post_json(server.port(), "/api/query", nlohmann::json{{"sql", cells_sql}}.dump()).body);
+  EXPECT_EQ(cells["results"][0]["rows"][0], expected);
 
   admin_sql("INSERT INTO fail_switch VALUES (true)", STREAM_DB);
   const HttpReply query =
