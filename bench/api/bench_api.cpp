@@ -1,22 +1,16 @@
-// The web server of the real program against baselines measured in the same run:
-// a 500-row data page against a fresh libpq connection running the same query, /api/info
-// and a static file under wrk, and a 1,000,000-row CSV export against COPY through psql
-// (time, and the server's peak memory against the file's size).
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <boost/asio/connect.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-
+// The web server of the real program against floors and peers measured in the same run:
+// a 500-row data page against a fresh libpq connection running the same query; the
+// static page, /api/info, the schema route and /api/tables (at three catalog sizes)
+// under wrk against a minimal loop serving the same bytes; a large result through
+// /api/query and through the data route against psql -At (time, and the server's peak
+// memory against the reply's size); the resident size after three large replies in a
+// row; and a CSV export against COPY through psql.
+//
+// The large results have FW_BENCH_API_ROWS rows (default 1,000,000).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,28 +19,18 @@
 
 #include "api/export_writers.hpp"
 #include "app/app.hpp"
+#include "floor_server.hpp"
+#include "probes.hpp"
+#include "test_server.hpp"
 
 namespace {
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-using tcp = asio::ip::tcp;
-
 constexpr const char* DATABASE = "fw_bench_api";
-constexpr int BIG_ROWS = 1000000;
-
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  if (v == nullptr) {
-    std::fprintf(stderr, "%s is not set: run this through scripts/bench api\n", name);
-    std::exit(2);
-  }
-  return v;
-}
 
 std::string conninfo(const std::string& database) {
-  return "host=" + env("FW_TEST_PGHOST") + " port=" + env("FW_TEST_PGPORT") + " dbname=" + database +
-         " user=" + env("FW_TEST_PGUSER") + " password=" + env("FW_TEST_PGPASSWORD");
+  const fw::ConnectionConfig c = bench::test_server_config();
+  return "host=" + c.host + " port=" + std::to_string(c.port) + " dbname=" + database + " user=" + c.user +
+         " password=" + c.password;
 }
 
 void admin(const std::string& database, const std::string& sql) {
@@ -60,10 +44,14 @@ void admin(const std::string& database, const std::string& sql) {
   PQfinish(c);
 }
 
-double seconds_of(const std::function<void()>& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+void recreate_database(const std::string& name) {
+  const std::string admin_db = bench::test_server_config().database;
+  admin(admin_db, "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+  admin(admin_db, "CREATE DATABASE " + name);
+}
+
+void drop_database(const std::string& name) {
+  admin(bench::test_server_config().database, "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
 }
 
 double median(std::vector<double> v) {
@@ -71,71 +59,24 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// One GET on a fresh connection; gives the body's size.
-std::size_t http_get(std::uint16_t port, const std::string& target) {
-  asio::io_context io;
-  tcp::socket socket(io);
-  socket.connect({asio::ip::make_address("127.0.0.1"), port});
-  beast::http::request<beast::http::empty_body> req{beast::http::verb::get, target, 11};
-  req.set(beast::http::field::host, "127.0.0.1");
-  beast::http::write(socket, req);
-  beast::flat_buffer buffer;
-  beast::http::response_parser<beast::http::string_body> parser;
-  parser.body_limit(std::numeric_limits<std::uint64_t>::max());
-  beast::http::read(socket, buffer, parser);
-  if (parser.get().result_int() != 200) {
-    std::fprintf(stderr, "GET %s: status %u\n", target.c_str(), parser.get().result_int());
-    std::exit(1);
-  }
-  return parser.get().body().size();
+bool all_met = true;
+const char* verdict(bool ok) {
+  all_met = all_met && ok;
+  return ok ? "met" : "NOT met";
 }
 
-std::uint16_t free_port() {
-  asio::io_context io;
-  tcp::acceptor a(io, {asio::ip::make_address("127.0.0.1"), 0});
-  return a.local_endpoint().port();
+std::string url(std::uint16_t port, const std::string& target) {
+  return "http://127.0.0.1:" + std::to_string(port) + target;
 }
 
-// A field of /proc/<pid>/status in kB.
-long proc_kb(pid_t pid, const std::string& field) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
-  return -1;
-}
-
-// The program's web mode on `port`, its console output discarded.
-pid_t start_server(std::uint16_t port) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    std::freopen("/dev/null", "w", stdout);
-    execl(FW_BINARY_PATH, FW_BINARY_PATH, "--ui", "--listen", std::to_string(port).c_str(), "-s",
-          env("FW_TEST_PGHOST").c_str(), "-p", env("FW_TEST_PGPORT").c_str(), "-d", DATABASE, "-u",
-          env("FW_TEST_PGUSER").c_str(), "-P", env("FW_TEST_PGPASSWORD").c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  for (int i = 0; i < 500; ++i) {
-    asio::io_context io;
-    tcp::socket s(io);
-    beast::error_code ec;
-    s.connect({asio::ip::make_address("127.0.0.1"), port}, ec);
-    if (!ec) return pid;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  std::fprintf(stderr, "the web server did not start\n");
-  kill(pid, SIGTERM);
-  std::exit(1);
-}
-
-// Requests per second that wrk reports for `url`.
-double wrk_rps(const std::string& url) {
-  const std::string cmd = "wrk -t2 -c32 -d3s " + url + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  double rps = -1;
-  char line[512];
-  while (std::fgets(line, sizeof line, p)) std::sscanf(line, "Requests/sec: %lf", &rps);
-  pclose(p);
-  return rps;
+// The route's requests per second against the floor serving the very bytes it answers.
+void against_floor(const char* label, std::uint16_t port, const std::string& target, const char* content_type) {
+  const std::string body = bench::get_ok(port, target);
+  bench::FloorServer floor(body, content_type);
+  const double route = bench::wrk_rps(url(port, target));
+  const double bytes = bench::wrk_rps(url(floor.port(), "/"));
+  std::printf("  %-28s %8.0f requests/s, floor %8.0f (%7zu bytes): %.2fx the floor's time (goal 2x, %s)\n", label,
+              route, bytes, body.size(), bytes / route, verdict(bytes / route <= 2.0));
 }
 
 // The libpq baseline of one data page: a fresh connection, the same statement through
@@ -151,94 +92,186 @@ void libpq_page(const std::string& info, const char* sql) {
   PQfinish(c);
 }
 
+struct LargeReply {
+  double seconds = 0;
+  double growth_mb = 0;
+  std::size_t bytes = 0;
+};
+
+// One large reply; the server's peak resident size above what it held before.
+LargeReply large_reply(const bench::ServerProcess& server, const std::function<bench::LargeBody()>& request) {
+  bench::reset_peak(server.pid);
+  const long before = bench::proc_kb(server.pid, "VmRSS");
+  bench::LargeBody reply;
+  LargeReply out;
+  out.seconds = bench::seconds_of([&] { reply = request(); });
+  if (reply.status != 200) {
+    std::fprintf(stderr, "large reply: status %u %s\n", reply.status, reply.body.c_str());
+    std::exit(1);
+  }
+  out.growth_mb = (bench::proc_kb(server.pid, "VmHWM") - before) / 1e3;
+  out.bytes = reply.size;
+  return out;
+}
+
+void report_large(const char* label, const LargeReply& r, double psql_s) {
+  const double mb = r.bytes / 1e6;
+  std::printf("%s, %.1f MB reply\n", label, mb);
+  std::printf("  route %.2f s, psql -At %.2f s: %.2fx (goal 1.5x, %s)\n", r.seconds, psql_s, r.seconds / psql_s,
+              verdict(r.seconds / psql_s <= 1.5));
+  std::printf("  server peak memory %.1f MB above its size before: %.2fx the reply (goal 3x, %s)\n", r.growth_mb,
+              r.growth_mb / mb, verdict(r.growth_mb <= 3 * mb));
+}
+
+// The resident size after each of three large replies in a row.
+void memory_given_back(const char* label, const bench::ServerProcess& server,
+                       const std::function<bench::LargeBody()>& request) {
+  std::vector<double> rss;
+  for (int i = 0; i < 3; ++i) {
+    if (request().status != 200) std::fprintf(stderr, "%s: failed\n", label);
+    // The reply is freed once its last byte is written, a moment after the client has it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    rss.push_back(bench::proc_kb(server.pid, "VmRSS") / 1e3);
+  }
+  std::printf("  %-26s %7.1f -> %7.1f -> %7.1f MB: %.2fx the first (goal 1.25x, %s)\n", label, rss[0], rss[1],
+              rss[2], rss[2] / rss[0], verdict(rss[2] <= 1.25 * rss[0]));
+}
+
+// A database of `tables` tables and `views` views, and the program's /api/tables on it
+// against the floor.
+void catalog_size(int tables, int views) {
+  const std::string db = "fw_bench_api_catalog";
+  recreate_database(db);
+  admin(db, "DO $$ BEGIN FOR i IN 1.." + std::to_string(tables) +
+                " LOOP EXECUTE format('CREATE TABLE t_%s (id int, name text, at timestamptz)', i); END LOOP;"
+                " FOR i IN 1.." + std::to_string(views) +
+                " LOOP EXECUTE format('CREATE VIEW v_%s AS SELECT * FROM t_%s', i, i); END LOOP; END $$");
+  bench::ServerProcess server = bench::start_server(FW_BINARY_PATH, db);
+  const std::string label = "/api/tables, " + std::to_string(tables + views) + " relations";
+  against_floor(label.c_str(), server.port, "/api/tables", "application/json");
+  bench::stop_server(server);
+  drop_database(db);
+}
+
 }  // namespace
 
 int main() {
-  admin(env("FW_TEST_PGDATABASE"), std::string("DROP DATABASE IF EXISTS ") + DATABASE + " WITH (FORCE)");
-  admin(env("FW_TEST_PGDATABASE"), std::string("CREATE DATABASE ") + DATABASE);
+  const char* rows_env = std::getenv("FW_BENCH_API_ROWS");
+  const long big_rows = rows_env != nullptr ? std::atol(rows_env) : 1000000;
+  const std::string big_n = std::to_string(big_rows);
+  recreate_database(DATABASE);
   admin(DATABASE,
         "CREATE TABLE page_rows AS SELECT g AS id, 'name ' || g AS name, g * 0.5::float8 AS amount,"
         " g % 2 = 0 AS flag FROM generate_series(1, 10000) g;"
         "CREATE TABLE big AS SELECT g AS id, md5(g::text) AS label, g * 0.25::float8 AS amount,"
-        " now()::text AS at FROM generate_series(1, " + std::to_string(BIG_ROWS) + ") g;"
+        " now()::text AS at, g % 3 = 0 AS flag, 'note ' || repeat('x', g % 40) AS note"
+        " FROM generate_series(1, " + big_n + ") g;"
         "ANALYZE");
 
-  const std::uint16_t port = free_port();
-  const pid_t server = start_server(port);
-  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+  bench::ServerProcess server = bench::start_server(FW_BINARY_PATH, DATABASE);
+  const std::uint16_t port = server.port;
   const std::string info = conninfo(DATABASE);
-  bool met = true;
-  const auto verdict = [&](bool ok) {
-    met = met && ok;
-    return ok ? "met" : "NOT met";
-  };
 
   // 1. One 500-row page.
   constexpr int PAGES = 40;
   const char* page_sql = "SELECT * FROM \"public\".\"page_rows\" LIMIT 500 OFFSET 0";
-  http_get(port, "/api/table/public/page_rows/data");
+  bench::get_ok(port, "/api/table/public/page_rows/data");
   libpq_page(info, page_sql);
   std::vector<double> route, direct;
   for (int i = 0; i < PAGES; ++i) {
-    route.push_back(seconds_of([&] { http_get(port, "/api/table/public/page_rows/data"); }));
-    direct.push_back(seconds_of([&] { libpq_page(info, page_sql); }));
+    route.push_back(bench::seconds_of([&] { bench::get_ok(port, "/api/table/public/page_rows/data"); }));
+    direct.push_back(bench::seconds_of([&] { libpq_page(info, page_sql); }));
   }
   // The App's own read of the same page, in this process: what the route adds on top of it.
+  fw::ConnectionConfig config = bench::test_server_config();
+  config.database = DATABASE;
   fw::App app;
-  app.connect({env("FW_TEST_PGHOST"), static_cast<std::uint16_t>(std::stoi(env("FW_TEST_PGPORT"))), DATABASE,
-               env("FW_TEST_PGUSER"), env("FW_TEST_PGPASSWORD")});
+  app.connect(config);
   const fw::Table* page_table = app.find_table("public", "page_rows");
   std::vector<double> app_read;
-  for (int i = 0; i < PAGES; ++i) app_read.push_back(seconds_of([&] { app.fetch_page(*page_table, 0, 500); }));
+  for (int i = 0; i < PAGES; ++i) {
+    app_read.push_back(bench::seconds_of([&] { app.fetch_page(*page_table, 0, 500); }));
+  }
   const double r = median(route), d = median(direct), a = median(app_read);
   std::printf("data page of 500 rows (median of %d)\n", PAGES);
   std::printf("  route %.2f ms, fresh libpq connection and query %.2f ms: %.2fx (goal 1.25x, %s)\n", r * 1e3,
               d * 1e3, r / d, verdict(r / d <= 1.25));
   std::printf("  of which the App's read (connection, session settings, query, cells) %.2f ms\n", a * 1e3);
 
-  // 2. Throughput under wrk.
-  const double static_rps = wrk_rps(base + "/");
-  const double info_rps = wrk_rps(base + "/api/info");
-  std::printf("wrk, 2 threads, 32 connections, 3 s\n");
-  std::printf("  static page   %9.0f requests/s (goal above 20000, %s)\n", static_rps, verdict(static_rps > 20000));
-  std::printf("  /api/info     %9.0f requests/s (%.2fx the static page)\n", info_rps, info_rps / static_rps);
+  // 2. Small replies under wrk against the floor.
+  std::printf("wrk, 2 threads, 32 connections, 3 s, against a minimal loop serving the same bytes\n");
+  against_floor("static page", port, "/", "text/html; charset=utf-8");
+  against_floor("/api/info", port, "/api/info", "application/json");
+  against_floor("schema route", port, "/api/table/public/big/schema", "application/json");
+  for (const auto& [tables, views] : {std::pair{100, 5}, std::pair{1000, 50}, std::pair{5000, 250}}) {
+    catalog_size(tables, views);
+  }
 
-  // 3. The CSV export of 1,000,000 rows.
-  const long rss_before = proc_kb(server, "VmRSS");
+  // 3. Large results: the whole table through the statement route and the data route.
+  const std::string query_body = R"({"sql":"SELECT * FROM big"})";
+  const auto query = [&] { return bench::http_post_json_large(port, "/api/query", query_body); };
+  const std::string data_target = "/api/table/public/big/data?limit=" + big_n;
+  const auto data = [&] { return bench::http_get_large(port, data_target); };
+  const double psql_s = std::min(bench::psql_seconds(DATABASE, "SELECT * FROM big"),
+                                 std::min(bench::psql_seconds(DATABASE, "SELECT * FROM big"),
+                                          bench::psql_seconds(DATABASE, "SELECT * FROM big")));
+  LargeReply best_query = large_reply(server, query);
+  LargeReply best_data = large_reply(server, data);
+  for (int i = 0; i < 2; ++i) {
+    const LargeReply q = large_reply(server, query), p = large_reply(server, data);
+    if (q.seconds < best_query.seconds) best_query.seconds = q.seconds;
+    if (p.seconds < best_data.seconds) best_data.seconds = p.seconds;
+    best_query.growth_mb = std::max(best_query.growth_mb, q.growth_mb);
+    best_data.growth_mb = std::max(best_data.growth_mb, p.growth_mb);
+  }
+  const std::string rows_label = big_n + "-row select * through /api/query (best of 3 runs, largest peak)";
+  report_large(rows_label.c_str(), best_query, psql_s);
+  const std::string data_label = big_n + "-row page of the data route (best of 3 runs, largest peak)";
+  report_large(data_label.c_str(), best_data, psql_s);
+
+  // 4. Memory given back: three large replies in a row on a fresh server.
+  bench::stop_server(server);
+  server = bench::start_server(FW_BINARY_PATH, DATABASE);
+  std::printf("resident size after three large replies in a row (fresh server)\n");
+  memory_given_back("/api/query select *", server,
+                    [&] { return bench::http_post_json_large(server.port, "/api/query", query_body); });
+  memory_given_back("data route, large limit", server,
+                    [&] { return bench::http_get_large(server.port, data_target); });
+
+  // 5. The CSV export of the whole table.
+  const long rss_before = bench::proc_kb(server.pid, "VmRSS");
+  bench::reset_peak(server.pid);
   std::size_t file_bytes = 0;
   const fw::Table* big_table = app.find_table("public", "big");
-  fw::QueryResult big_rows;
-  const double app_big_s = seconds_of([&] { big_rows = app.fetch_page(*big_table, 0, BIG_ROWS); });
-  const double writer_s = seconds_of([&] { fw::api::write_csv(std::move(big_rows)); });
-  const double export_s = seconds_of([&] {
-    file_bytes = http_get(port, "/api/table/public/big/export/csv?limit=" + std::to_string(BIG_ROWS));
+  fw::QueryResult big_result;
+  const double app_big_s = bench::seconds_of([&] {
+    big_result = app.fetch_page(*big_table, 0, static_cast<std::uint64_t>(big_rows));
   });
-  const long peak_kb = proc_kb(server, "VmHWM");
-  const std::string copy_cmd = "PGPASSWORD='" + env("FW_TEST_PGPASSWORD") + "' psql -X -q -h " +
-                               env("FW_TEST_PGHOST") + " -p " + env("FW_TEST_PGPORT") + " -U " +
-                               env("FW_TEST_PGUSER") + " -d " + DATABASE +
+  const double writer_s = bench::seconds_of([&] { fw::api::write_csv(std::move(big_result)); });
+  const double export_s = bench::seconds_of([&] {
+    file_bytes = bench::http_get_large(server.port, "/api/table/public/big/export/csv?limit=" + big_n).size;
+  });
+  const long peak_kb = bench::proc_kb(server.pid, "VmHWM");
+  const fw::ConnectionConfig c = bench::test_server_config();
+  const std::string copy_cmd = "PGPASSWORD='" + c.password + "' psql -X -q -h " + c.host + " -p " +
+                               std::to_string(c.port) + " -U " + c.user + " -d " + DATABASE +
                                " -c 'COPY big TO STDOUT (FORMAT csv, HEADER)' > /dev/null";
-  // The best of three: the machine may be busy with other work.
-  double copy_s = 1e9;
-  for (int i = 0; i < 3; ++i) {
-    copy_s = std::min(copy_s, seconds_of([&] {
-      if (std::system(copy_cmd.c_str()) != 0) std::fprintf(stderr, "psql COPY failed\n");
-    }));
-  }
+  const double copy_s = bench::best_seconds_of(3, [&] {
+    if (std::system(copy_cmd.c_str()) != 0) std::fprintf(stderr, "psql COPY failed\n");
+  });
   const double file_mb = file_bytes / 1e6;
   const double growth_mb = (peak_kb - rss_before) / 1e3;
-  std::printf("CSV export of %d rows, %.1f MB\n", BIG_ROWS, file_mb);
+  std::printf("CSV export of %ld rows, %.1f MB\n", big_rows, file_mb);
   std::printf("  route %.2f s, COPY through psql %.2f s: %.2fx (goal 1.5x, %s)\n", export_s, copy_s,
               export_s / copy_s, verdict(export_s / copy_s <= 1.5));
   std::printf("  of which the App's read of the rows %.2f s, the CSV writer %.2f s\n", app_big_s, writer_s);
-  std::printf("  server peak memory %.1f MB above its idle %.1f MB: %.2fx the file (goal 3x, %s)\n", growth_mb,
-              rss_before / 1e3, growth_mb / file_mb, verdict(growth_mb <= 3 * file_mb));
+  std::printf("  server peak memory %.1f MB above its size before: %.2fx the file (goal 3x, %s)\n", growth_mb,
+              growth_mb / file_mb, verdict(growth_mb <= 3 * file_mb));
+  std::printf("%s\n", all_met ? "every goal met" : "some goals NOT met");
 
   std::fflush(stdout);
-  kill(server, SIGTERM);
-  waitpid(server, nullptr, 0);
-  admin(env("FW_TEST_PGDATABASE"), std::string("DROP DATABASE IF EXISTS ") + DATABASE + " WITH (FORCE)");
+  bench::stop_server(server);
+  drop_database(DATABASE);
   // A goal not met is reported, not a failure of the run.
-  (void)met;
   return 0;
 }

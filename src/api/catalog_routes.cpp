@@ -28,12 +28,23 @@ nlohmann::json table_json(const Table& table) {
           {"sql", table.sql}};
 }
 
+std::string tables_reply(const App& app) {
+  nlohmann::json reply = {{"tables", nlohmann::json::array()}, {"views", nlohmann::json::array()}};
+  if (app.catalog) {
+    reply["tables"] = table_list(app.catalog->tables);
+    reply["views"] = table_list(app.catalog->views);
+  }
+  return http::json(reply).body;
+}
+
+// The catalog routes only read: they hold the app lock shared, so they wait behind
+// database work but never for one another.
 asio::awaitable<http::Response> get_info(WebState state) {
   const auto failure = co_await ensure_connected(state);
   nlohmann::json info = {{"database", ""}, {"server", ""}, {"tableCount", 0}, {"viewCount", 0}};
   info["error"] = failure ? nlohmann::json(*failure) : nlohmann::json(nullptr);
   {
-    auto app = co_await state.app->lock();
+    auto app = co_await state.app->lock_shared();
     if (app->catalog) {
       const Catalog& c = *app->catalog;
       info["database"] = c.database;
@@ -47,15 +58,12 @@ asio::awaitable<http::Response> get_info(WebState state) {
 
 asio::awaitable<http::Response> get_tables(WebState state) {
   if (const auto failure = co_await ensure_connected(state)) co_return error_response(*failure, 200);
-  nlohmann::json reply = {{"tables", nlohmann::json::array()}, {"views", nlohmann::json::array()}};
+  std::string body;
   {
-    auto app = co_await state.app->lock();
-    if (app->catalog) {
-      reply["tables"] = table_list(app->catalog->tables);
-      reply["views"] = table_list(app->catalog->views);
-    }
+    auto app = co_await state.app->lock_shared();
+    body = state.replies->tables;
   }
-  co_return http::json(reply);
+  co_return http::bytes(std::move(body), std::string(http::APPLICATION_JSON));
 }
 
 asio::awaitable<http::Response> get_table_schema(WebState state, const http::Request& request) {
@@ -63,7 +71,7 @@ asio::awaitable<http::Response> get_table_schema(WebState state, const http::Req
   const std::string& name = request.param("name");
   if (const auto failure = co_await ensure_connected(state)) co_return error_response(*failure, 503);
 
-  auto app = co_await state.app->lock();
+  auto app = co_await state.app->lock_shared();
   const Table* table = app->find_table(schema, name);
   if (table == nullptr) co_return error_response("Table not found", 404);
   const std::string sql = !table->sql.empty()

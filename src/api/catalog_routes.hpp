@@ -15,4 +15,7 @@ asio::awaitable<http::Response> get_table_schema(WebState state, const http::Req
 // The JSON form of a catalog table or view.
 nlohmann::json table_json(const Table& table);
 
+// The body of GET /api/tables for the App's catalog (empty lists without one).
+std::string tables_reply(const App& app);
+
 }  // namespace fw::api

@@ -1,7 +1,6 @@
 #include "api/data_route.hpp"
 
-#include <nlohmann/json.hpp>
-
+#include "api/json_text.hpp"
 #include "api/result_json.hpp"
 #include "platform/http/query.hpp"
 
@@ -23,22 +22,29 @@ asio::awaitable<http::Response> get_table_data(WebState state, const http::Reque
   // The cached count decides: a table that fits in one page is read whole.
   const bool page = total > limit;
 
-  QueryResult result;
+  // {"columns","limit","offset","rows","total"}, written as the rows arrive.
+  std::string middle = "\"limit\":";
+  append_reply_number(middle, limit);
+  middle += ",\"offset\":";
+  append_reply_number(middle, offset);
+  middle += ',';
+  std::string tail = ",\"total\":";
+  append_reply_number(tail, total);
+
+  std::optional<http::Response> reply;
   std::optional<std::string> failure;
   try {
-    result = co_await run_blocking(state.blocking, [&, a = &*app] {
-      return page ? a->fetch_page(*table, offset, limit) : a->fetch_all(*table);
+    reply = co_await run_blocking(state.blocking, [&, a = &*app] {
+      std::string body;
+      ResultJson writer(body, std::move(middle), std::move(tail));
+      a->stream_rows(*table, page ? std::optional(RowRange{offset, limit}) : std::nullopt, writer);
+      return large_json_reply(std::move(body));
     });
   } catch (const AppError& e) {
     failure = e.display_text();
   }
   if (failure) co_return error_response(*failure, 500);
-
-  co_return http::json({{"columns", result.columns},
-                        {"limit", limit},
-                        {"offset", offset},
-                        {"rows", cells_to_strings(result.rows)},
-                        {"total", total}});
+  co_return std::move(*reply);
 }
 
 }  // namespace fw::api

@@ -32,9 +32,12 @@ asio::awaitable<http::Response> run_statements(WebState state, const http::Reque
 
 asio::awaitable<http::Response> run_query(WebState state, const http::Request& request) {
   return run_statements(std::move(state), request, [](const App& app, const std::string& sql) {
-    auto results = nlohmann::json::array();
-    for (const QueryResult& r : app.execute_query(sql)) results.push_back(result_set_json(r));
-    return http::json({{"results", std::move(results)}});
+    // Written as the rows arrive; a statement failing part-way drops it for the 400.
+    std::string body = "{\"results\":[";
+    ResultJson writer(body);
+    app.stream_query(sql, writer);
+    body += "]}";
+    return large_json_reply(std::move(body));
   });
 }
 

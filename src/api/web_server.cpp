@@ -14,6 +14,7 @@
 #include "api/statement_routes.hpp"
 #include "app/console_text.hpp"
 #include "platform/http/server.hpp"
+#include "platform/runtime/memory.hpp"
 #include "platform/runtime/panic.hpp"
 
 namespace fw::api {
@@ -36,6 +37,10 @@ void report_handler_panic(std::exception_ptr e) {
   }
 }
 
+// Reply bodies and the client library's buffers of this size or more are unmapped when
+// freed rather than kept in the heap of the thread that used them.
+constexpr std::size_t LARGE_BLOCK = 1u << 20;
+
 }  // namespace
 
 http::Router build_router(WebState state, const WebAssets& assets) {
@@ -56,6 +61,7 @@ http::Router build_router(WebState state, const WebAssets& assets) {
 
 asio::awaitable<void> run_web_server(ConnectionConfig config, std::uint16_t listen,
                                      asio::any_io_executor blocking) {
+  runtime::return_large_blocks_on_free(LARGE_BLOCK);
   App app;
   try {
     co_await run_blocking(blocking, [&] { app.connect(config); });

@@ -2,17 +2,33 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/catalog_routes.hpp"
+#include "platform/runtime/memory.hpp"
+
 namespace fw::api {
 
+namespace {
+
+// The App and the replies made from its catalog live and die together.
+struct AppAndReplies {
+  explicit AppAndReplies(App loaded) : replies{tables_reply(loaded)}, app(std::move(loaded)) {}
+  CatalogReplies replies;
+  runtime::AsyncMutex<App> app;
+};
+
+}  // namespace
+
 WebState make_web_state(App app, std::optional<ConnectionConfig> config, asio::any_io_executor blocking) {
-  return WebState{std::make_shared<runtime::AsyncMutex<App>>(std::move(app)),
+  auto both = std::make_shared<AppAndReplies>(std::move(app));
+  return WebState{std::shared_ptr<runtime::AsyncMutex<App>>(both, &both->app),
                   std::make_shared<runtime::AsyncMutex<std::optional<ConnectionConfig>>>(std::move(config)),
-                  std::move(blocking)};
+                  std::move(blocking), std::shared_ptr<CatalogReplies>(both, &both->replies)};
 }
 
 asio::awaitable<std::optional<std::string>> ensure_connected(WebState state) {
   {
-    auto app = co_await state.app->lock();
+    // Shared: once a catalog is loaded, requests pass here side by side.
+    auto app = co_await state.app->lock_shared();
     if (app->catalog) co_return std::nullopt;
   }
   std::optional<ConnectionConfig> config;
@@ -27,11 +43,22 @@ asio::awaitable<std::optional<std::string>> ensure_connected(WebState state) {
   auto app = co_await state.app->lock();
   std::optional<std::string> failure;
   try {
-    co_await run_blocking(state.blocking, [&] { app->connect(*config); });
+    co_await run_blocking(state.blocking, [&] {
+      app->connect(*config);
+      state.replies->tables = tables_reply(*app);
+    });
   } catch (const AppError& e) {
     failure = e.display_text();
   }
   co_return failure;
+}
+
+http::Response large_json_reply(std::string body) {
+  constexpr std::size_t LARGE = 4u << 20;
+  const bool large = body.size() >= LARGE;
+  http::Response reply = http::bytes(std::move(body), std::string(http::APPLICATION_JSON));
+  if (large) runtime::release_free_memory();
+  return reply;
 }
 
 http::Response error_response(std::string_view text, unsigned status) {

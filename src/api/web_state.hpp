@@ -21,10 +21,17 @@ namespace fw::api {
 
 namespace asio = boost::asio;
 
+// Reply bodies made from the catalog alone. The catalog changes only when a connect
+// loads one, so they are made then, under the app lock, and read under it.
+struct CatalogReplies {
+  std::string tables;  // GET /api/tables
+};
+
 struct WebState {
   std::shared_ptr<runtime::AsyncMutex<App>> app;
   std::shared_ptr<runtime::AsyncMutex<std::optional<ConnectionConfig>>> config;
   asio::any_io_executor blocking;
+  std::shared_ptr<CatalogReplies> replies;
 };
 
 WebState make_web_state(App app, std::optional<ConnectionConfig> config, asio::any_io_executor blocking);
@@ -44,5 +51,10 @@ asio::awaitable<std::invoke_result_t<F&>> run_blocking(asio::any_io_executor blo
 
 // {"error": text}, compact.
 http::Response error_response(std::string_view text, unsigned status);
+
+// A 200 reply of JSON text already written. After a large one the memory that its rows
+// went through is handed back to the system at once, so that large replies on different
+// threads do not each leave their own high-water mark behind.
+http::Response large_json_reply(std::string body);
 
 }  // namespace fw::api

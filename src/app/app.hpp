@@ -18,6 +18,8 @@ class Connection;
 
 namespace fw {
 
+class ResultSink;
+
 class App {
  public:
   std::optional<Catalog> catalog;
@@ -38,10 +40,16 @@ class App {
   // settings of SessionUse::Export, so its file loads back under any session settings.
   void read_rows(const Table& table, std::optional<RowRange> page, RowSink& sink,
                  SessionUse use = SessionUse::Reads) const;
+  // fetch_page (with a page) or fetch_all, handing the rows to `sink` as they arrive as
+  // display texts. Fails like them, also after some rows went to the sink.
+  void stream_rows(const Table& table, std::optional<RowRange> page, ResultSink& sink) const;
 
   // Runs the statements of `sql` one by one on one fresh connection.
   std::vector<QueryResult> execute_query(const std::string& sql) const;
   void execute_script(const std::string& sql) const;
+  // execute_query handing each statement's rows to `sink` as they arrive; fails like it,
+  // also after some result sets or rows went to the sink.
+  void stream_query(const std::string& sql, ResultSink& sink) const;
 };
 
 }  // namespace fw

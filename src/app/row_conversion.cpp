@@ -88,16 +88,24 @@ bool is_positional(std::string_view text) {
   return !text.empty();
 }
 
+// The positional text of a float the server sent; `scratch` holds it when it differs.
 template <class F>
-CellValue float_cell(std::string_view server_text) {
-  if (is_positional(server_text)) return CellValue::text(std::string(server_text));
+std::string_view float_display(std::string_view server_text, std::string& scratch) {
+  if (is_positional(server_text)) return server_text;
   F value{};
   const char* first = server_text.data();
   const char* last = first + server_text.size();
   const auto [end, ec] = std::from_chars(first, last, value);
   // The server's float text always parses; if it ever did not, show it as sent.
-  if (ec != std::errc() || end != last) return CellValue::text(std::string(server_text));
-  return CellValue::text(shortest_positional(value));
+  if (ec != std::errc() || end != last) return server_text;
+  scratch = shortest_positional(value);
+  return scratch;
+}
+
+template <class F>
+CellValue float_cell(std::string_view server_text) {
+  std::string scratch;
+  return CellValue::text(std::string(float_display<F>(server_text, scratch)));
 }
 
 // Connections ask for hex, but a user's SET bytea_output = 'escape' in a run changes that:
@@ -166,6 +174,29 @@ RowConverter::RowConverter(const pg::Result& description) : kinds_(column_kinds(
 
 void RowConverter::convert(const pg::Result& result, int row, std::vector<CellValue>& cells) const {
   convert_row_into(kinds_, result, row, cells);
+}
+
+RowTexts::RowTexts(const pg::Result& description)
+    : kinds_(column_kinds(description)), texts_(kinds_.size()), scratch_(kinds_.size()) {}
+
+std::span<const std::string_view> RowTexts::texts(const pg::Result& result, int row) {
+  for (std::size_t c = 0; c < kinds_.size(); ++c) {
+    const int column = static_cast<int>(c);
+    const std::string_view text = result.text(row, column);
+    std::string_view& shown = texts_[c];
+    if (text.empty() && result.is_null(row, column)) {
+      shown = "null";
+      continue;
+    }
+    switch (kinds_[c]) {
+      case ColumnKind::ServerText: shown = text; break;
+      case ColumnKind::Float4: shown = float_display<float>(text, scratch_[c]); break;
+      case ColumnKind::Float8: shown = float_display<double>(text, scratch_[c]); break;
+      case ColumnKind::Bool: shown = text == "t" ? "true" : "false"; break;
+      case ColumnKind::Bytea: shown = "[Blob]"; break;
+    }
+  }
+  return texts_;
 }
 
 std::vector<std::string> result_column_names(const pg::Result& result) {

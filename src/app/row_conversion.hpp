@@ -1,6 +1,8 @@
 #pragma once
 // Result rows of the server turned into display-ready cells.
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/cell_value.hpp"
@@ -30,6 +32,22 @@ class RowConverter {
 
  private:
   std::vector<ColumnKind> kinds_;
+};
+
+// The display texts of a row's cells (what `row_to_cells` then `display_text` give) without
+// making the cells, for rows written straight into a reply as they arrive. Built from the
+// first row of a result like RowConverter.
+class RowTexts {
+ public:
+  explicit RowTexts(const pg::Result& description);
+  // One text per column; they point into `result` or into this object and stay valid
+  // until the next call or until `result` is gone.
+  std::span<const std::string_view> texts(const pg::Result& result, int row);
+
+ private:
+  std::vector<ColumnKind> kinds_;
+  std::vector<std::string_view> texts_;
+  std::vector<std::string> scratch_;  // a float's text when the server's needs rewriting
 };
 
 // The result's column names in column order; duplicates stay.

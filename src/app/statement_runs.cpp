@@ -20,12 +20,7 @@ std::string statement_failure_text(std::size_t k, std::size_t n, std::string_vie
                      first_code_points(statement, STATEMENT_PREVIEW_CHARS), error_text);
 }
 
-namespace {
-
-// Trims, splits and runs each statement in order on one connection with no transaction of
-// its own, handing each result to `on_result`; stops at the first failure.
-void run_statements(const App& app, const std::string& sql,
-                    const std::function<void(const pg::Result&)>& on_result) {
+void run_statements(const App& app, const std::string& sql, const RunStatement& run) {
   const std::string_view text = trim_white_space(sql);
   if (text.empty()) return;
   pg::Connection client = app.open_client();
@@ -36,7 +31,7 @@ void run_statements(const App& app, const std::string& sql,
       // Prepared and executed with no parameters: a piece holding two commands is refused.
       // Nothing else is sent between the user's statements: the settings the cells need
       // were given at connection start, so SET LOCAL and SET TRANSACTION work as written.
-      on_result(client.query(statements[i]));
+      run(client, statements[i]);
     } catch (const pg::Error& error) {
       throw AppError::message(
           statement_failure_text(i + 1, n, statements[i], to_app_error(error).display_text()));
@@ -44,17 +39,17 @@ void run_statements(const App& app, const std::string& sql,
   }
 }
 
-}  // namespace
-
 std::vector<QueryResult> App::execute_query(const std::string& sql) const {
   std::vector<QueryResult> results;
-  run_statements(*this, sql,
-                 [&](const pg::Result& result) { results.push_back(to_query_result(result)); });
+  run_statements(*this, sql, [&](pg::Connection& client, const std::string& statement) {
+    results.push_back(to_query_result(client.query(statement)));
+  });
   return results;
 }
 
 void App::execute_script(const std::string& sql) const {
-  run_statements(*this, sql, [](const pg::Result&) {});
+  run_statements(*this, sql,
+                 [](pg::Connection& client, const std::string& statement) { client.query(statement); });
 }
 
 }  // namespace fw

@@ -1,10 +1,17 @@
 #pragma once
 // Running a user's statements one after another on one fresh connection.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
+namespace pg {
+class Connection;
+}  // namespace pg
+
 namespace fw {
+
+class App;
 
 // How many characters of a failing statement its failure text shows.
 inline constexpr std::size_t STATEMENT_PREVIEW_CHARS = 120;
@@ -13,5 +20,13 @@ inline constexpr std::size_t STATEMENT_PREVIEW_CHARS = 120;
 // STATEMENT_PREVIEW_CHARS characters of the statement as split, never cutting one.
 std::string statement_failure_text(std::size_t k, std::size_t n, std::string_view statement,
                                    std::string_view error_text);
+
+// Sends one statement on the run's connection; what it does with the rows is its own.
+using RunStatement = std::function<void(pg::Connection& client, const std::string& statement)>;
+
+// Trims, splits and runs each statement in order through `run` on one fresh connection
+// with no transaction of its own; stops at the first failure, which it throws as an
+// AppError with the statement-failure text.
+void run_statements(const App& app, const std::string& sql, const RunStatement& run);
 
 }  // namespace fw

@@ -292,7 +292,7 @@ void Connection::discard_replies() {
   drain(PGRES_COMMAND_OK);
 }
 
-void Connection::query_rows(const std::string& sql, const std::function<void(const Result&)>& on_row) {
+Result Connection::query_rows(const std::string& sql, const std::function<void(const Result&)>& on_row) {
   if (PQsendQueryParams(conn_, whole_text(sql).c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 1) fail(nullptr);
   if (PQsetSingleRowMode(conn_) != 1) {
     discard_replies();
@@ -318,7 +318,7 @@ void Connection::query_rows(const std::string& sql, const std::function<void(con
     const auto status = PQresultStatus(res);
     if (is_copy(status) || PQstatus(conn_) == CONNECTION_BAD) break;
   }
-  checked(last);
+  return checked(last);
 }
 
 void Connection::prepare(const std::string& name, const std::string& sql, int param_count) {

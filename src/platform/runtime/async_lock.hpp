@@ -4,6 +4,11 @@
 // its thread, may hold the lock across other awaits, and waiters are granted the
 // lock strictly in the order in which they asked (ownership is handed straight to
 // the next waiter on release, so a newcomer never overtakes the queue).
+//
+// Readers may share it: a shared request is granted at once, on the caller's own
+// thread, while no one holds the lock exclusively and no one waits; otherwise it
+// queues in arrival order like any other. Readers thus never wait for one another,
+// and never overtake a writer that asked before them.
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/associated_executor.hpp>
@@ -26,7 +31,8 @@ public:
     class Guard {
     public:
         Guard() = default;
-        Guard(Guard&& other) noexcept : lock_(std::exchange(other.lock_, nullptr)) {}
+        Guard(Guard&& other) noexcept
+            : lock_(std::exchange(other.lock_, nullptr)), shared_(other.shared_) {}
         Guard& operator=(Guard&& other) noexcept;
         Guard(const Guard&) = delete;
         Guard& operator=(const Guard&) = delete;
@@ -37,8 +43,9 @@ public:
 
     private:
         friend class AsyncLock;
-        explicit Guard(AsyncLock* lock) : lock_(lock) {}
+        Guard(AsyncLock* lock, bool shared) : lock_(lock), shared_(shared) {}
         AsyncLock* lock_ = nullptr;
+        bool shared_ = false;
     };
 
     AsyncLock() = default;
@@ -48,6 +55,8 @@ public:
     // `auto guard = co_await lock.lock();` The coroutine resumes on its own executor.
     // A waiter cannot be cancelled; the lock must outlive every guard and waiter.
     asio::awaitable<Guard> lock();
+    // The same for a holder that only reads what the lock guards.
+    asio::awaitable<Guard> lock_shared();
 
     // Number of tasks queued behind the holder (for diagnostics and tests).
     std::size_t waiters() const;
@@ -68,27 +77,32 @@ private:
     struct Waiter {
         asio::any_io_executor executor;
         std::unique_ptr<Resume> resume;
+        bool shared = false;
     };
 
     // Completes once the caller owns the lock; queues it when someone holds it.
     template <typename Token>
-    auto async_acquire(Token&& token) {
+    auto async_acquire(bool shared, Token&& token) {
         return asio::async_initiate<Token, void()>(
-            [this](auto handler) {
+            [this, shared](auto handler) {
                 asio::any_io_executor executor = asio::get_associated_executor(handler);
                 using H = decltype(handler);
-                enqueue(Waiter{std::move(executor), std::make_unique<ResumeWith<H>>(std::move(handler))});
+                enqueue(Waiter{std::move(executor), std::make_unique<ResumeWith<H>>(std::move(handler)), shared});
             },
             token);
     }
 
     static void resume(Waiter waiter);
-    bool try_acquire();
+    // Whether a request of this kind may take the lock now; takes it if so. Callers
+    // hold mutex_.
+    bool grant_now(bool shared);
+    bool try_acquire(bool shared);
     void enqueue(Waiter waiter);
-    void release() noexcept;
+    void release(bool shared) noexcept;
 
     mutable std::mutex mutex_;
-    bool locked_ = false;
+    bool locked_ = false;      // held exclusively
+    std::size_t readers_ = 0;  // shared holders
     std::deque<Waiter> queue_;
 };
 
@@ -108,11 +122,25 @@ public:
         AsyncLock::Guard guard_;
         T* value_;
     };
+    // A shared holder's view: read only.
+    class SharedGuard {
+    public:
+        const T& operator*() const { return *value_; }
+        const T* operator->() const { return value_; }
+        void unlock() noexcept { guard_.unlock(); }
+
+    private:
+        friend class AsyncMutex;
+        SharedGuard(AsyncLock::Guard guard, const T* value) : guard_(std::move(guard)), value_(value) {}
+        AsyncLock::Guard guard_;
+        const T* value_;
+    };
 
     template <typename... Args>
     explicit AsyncMutex(Args&&... args) : value_(std::forward<Args>(args)...) {}
 
     asio::awaitable<Guard> lock() { co_return Guard(co_await lock_.lock(), &value_); }
+    asio::awaitable<SharedGuard> lock_shared() { co_return SharedGuard(co_await lock_.lock_shared(), &value_); }
     std::size_t waiters() const { return lock_.waiters(); }
 
 private:
