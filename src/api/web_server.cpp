@@ -54,7 +54,7 @@ http::Router build_router(WebState state, const WebAssets& assets) {
 }
 
 asio::awaitable<void> run_web_server(ConnectionConfig config, std::uint16_t listen,
-                                     asio::any_io_executor blocking) {
+                                     asio::any_io_executor blocking, const WebAssets& assets) {
   App app;
   try {
     co_await run_blocking(blocking, [&] { app.connect(config); });
@@ -65,7 +65,7 @@ asio::awaitable<void> run_web_server(ConnectionConfig config, std::uint16_t list
   std::fflush(stderr);
 
   WebState state = make_web_state(std::move(app), config, blocking);
-  http::Router router = build_router(state);
+  http::Router router = build_router(state, assets);
 
   fmt::print(stdout, "fernwhistle web UI listening on http://{}:{}\n", LISTEN_ADDRESS, listen);
   std::fflush(stdout);

@@ -15,6 +15,7 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { skipUnless } from './ci_skip.mjs';
 
 // playwright-core is installed with the web client; find it from wherever this
 // file is kept in the repository.
@@ -32,11 +33,11 @@ const { chromium } = webRequire()('playwright-core');
 
 const env = process.env;
 const pg = {
-  host: env.FW_TEST_PGHOST ?? '127.0.0.1',
-  port: env.FW_TEST_PGPORT ?? '5432',
-  database: env.FW_TEST_PGDATABASE ?? 'postgres',
-  user: env.FW_TEST_PGUSER ?? 'postgres',
-  password: env.FW_TEST_PGPASSWORD ?? '',
+  host: env.FW_TEST_PGHOST,
+  port: env.FW_TEST_PGPORT,
+  database: env.FW_TEST_PGDATABASE,
+  user: env.FW_TEST_PGUSER,
+  password: env.FW_TEST_PGPASSWORD,
 };
 const scratch = `fw_web_e2e_${process.pid}`;
 const shotDir = env.FW_SCREENSHOT_DIR ?? join(tmpdir(), 'fernwhistle-web-e2e');
@@ -113,7 +114,7 @@ function stopServer(server) {
   });
 }
 
-describe('web client', { skip: !env.FW_BINARY && 'FW_BINARY is not set' }, () => {
+describe('web client', { skip: skipUnless(env.FW_BINARY && pg.port, 'needs FW_BINARY and the test server (run scripts/test)') }, () => {
   let server;
   let context;
   let page;

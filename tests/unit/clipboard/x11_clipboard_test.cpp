@@ -11,6 +11,7 @@
 
 #include "platform/clipboard/clipboard.hpp"
 #include "process.hpp"
+#include "skip.hpp"
 
 namespace {
 
@@ -28,9 +29,7 @@ class X11ClipboardTest : public testing::Test {
 
   void SetUp() override {
     if (!*server_) {
-      const char* ci = std::getenv("CI");
-      if (ci && std::string(ci) == "true") FAIL() << "Xvfb did not start: " << start_error_;
-      GTEST_SKIP() << "Xvfb did not start: " << start_error_;
+      FW_SKIP_OR_FAIL_IN_CI() << "Xvfb did not start: " << start_error_;
     }
     display_ = std::make_unique<cliptest::ScopedEnv>("DISPLAY", (*server_)->display());
     wayland_ = std::make_unique<cliptest::ScopedEnv>("WAYLAND_DISPLAY", std::nullopt);
@@ -181,9 +180,7 @@ TEST(X11ClipboardServer, LosingTheServerMakesWritesFailAndClosingStillWorks) {
   std::string error;
   auto server = cliptest::Xvfb::start(error);
   if (!server) {
-    const char* ci = std::getenv("CI");
-    if (ci && std::string(ci) == "true") FAIL() << "Xvfb did not start: " << error;
-    GTEST_SKIP() << "Xvfb did not start: " << error;
+    FW_SKIP_OR_FAIL_IN_CI() << "Xvfb did not start: " << error;
   }
   cliptest::ScopedEnv display("DISPLAY", server->display());
   clipboard::Handle board = clipboard::open();
