@@ -44,6 +44,7 @@ function(fw_test name)
     TEST_PREFIX "${name}/"
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
+    NO_PRETTY_VALUES
     PROPERTIES
       LABELS ${label}
       TIMEOUT 600
