@@ -19,16 +19,35 @@ function(fw_module target)
   endif()
 endfunction()
 
-# fw_test(<name> LIBS <deps...> [LABELS <labels...>]): one GoogleTest binary of every
-# .cpp in the calling folder, registered with CTest under <name>.
+# fw_test(<name> LIBS <deps...>): one GoogleTest binary of every .cpp in the calling
+# folder. Each of its cases is a CTest test of its own, "<name>/<Suite>.<Case>", labelled
+# after the folder above (unit or integration), so a skipped case shows as skipped. The
+# cases of one binary run one at a time, as they share fixtures (a scratch database, a
+# private X server); binaries run side by side. The cases are listed when ctest runs,
+# so listing never runs a sanitized binary during the build.
+include(GoogleTest)
 function(fw_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
-    return()
+    message(FATAL_ERROR "fw_test(${name}): no .cpp files in ${CMAKE_CURRENT_SOURCE_DIR}")
+  endif()
+  get_filename_component(kind_dir ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
+  get_filename_component(label ${kind_dir} NAME)
+  if(NOT label MATCHES "^(unit|integration)$")
+    message(FATAL_ERROR "fw_test(${name}): test folders live under tests/unit or tests/integration")
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} fw_test_support GTest::gtest GTest::gtest_main)
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
-  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 600)
+  gtest_discover_tests(${name}
+    EXTRA_ARGS --gtest_color=no
+    TEST_PREFIX "${name}/"
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    NO_PRETTY_VALUES
+    PROPERTIES
+      LABELS ${label}
+      TIMEOUT 600
+      RESOURCE_LOCK ${name}
+      SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 endfunction()

@@ -1,11 +1,22 @@
-# Runs the web client's build (npm run build in web/, output web/dist) under a lock
-# shared by every build folder, so two builds never write web/dist at once. A failed
-# client build is a warning: the program then embeds whatever web/dist holds.
-file(LOCK "${LOCK_FILE}" GUARD PROCESS TIMEOUT 900)
-execute_process(COMMAND "${NPM}" run build WORKING_DIRECTORY "${WEB_DIR}"
-                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-if(NOT result EQUAL 0)
-  message(WARNING "web client build failed (${result}); embedding web/dist as it is:\n${output}")
-  return()
+# Builds the web client from WEB_DIR into OUT_DIR with vite (through npm). Every failure
+# stops the build: an old or missing client must never be embedded in its place.
+#   cmake -DNPM=<npm> -DWEB_DIR=<web> -DOUT_DIR=<dir> -P build_web_client.cmake
+if(NOT EXISTS "${WEB_DIR}/node_modules/.package-lock.json")
+  message(FATAL_ERROR "The web client's packages are not installed (no web/node_modules): "
+                      "run scripts/setup, or `npm ci` in web/.")
 endif()
-file(TOUCH "${STAMP}")
+if(NOT EXISTS "${NPM}")
+  message(FATAL_ERROR "npm (${NPM}) is gone: install Node.js and npm, or configure with "
+                      "-DFW_WEB_CLIENT=OFF.")
+endif()
+
+execute_process(
+  COMMAND "${NPM}" run build --silent -- --outDir "${OUT_DIR}" --emptyOutDir
+  WORKING_DIRECTORY "${WEB_DIR}"
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "The web client did not build (npm run build in web/: ${result}):\n${output}")
+endif()
+if(NOT EXISTS "${OUT_DIR}/index.html")
+  message(FATAL_ERROR "The web client's build wrote no index.html into ${OUT_DIR}:\n${output}")
+endif()

@@ -5,8 +5,8 @@
 namespace fw::api {
 
 const std::string_view BUILT_IN_PAGE =
-    "<h1>fernwhistle</h1><p>The web client has not been built yet: build it in <code>web/</code> "
-    "with <code>npm install &amp;&amp; npm run build</code>, then rebuild fernwhistle.</p>";
+    "<h1>fernwhistle</h1><p>This fernwhistle was built without its web client. Install Node.js and "
+    "npm, then configure and build it again with <code>cmake -DFW_WEB_CLIENT=ON</code>.</p>";
 
 namespace {
 

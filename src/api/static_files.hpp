@@ -8,7 +8,7 @@
 
 namespace fw::api {
 
-// Served in place of index.html by a build that embedded no client.
+// Served in place of index.html by a build made without the web client.
 extern const std::string_view BUILT_IN_PAGE;
 
 http::Response serve_static(const WebAssets& assets, const http::Request& request);

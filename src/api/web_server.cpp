@@ -60,7 +60,7 @@ http::Router build_router(WebState state, const WebAssets& assets) {
 }
 
 asio::awaitable<void> run_web_server(ConnectionConfig config, std::uint16_t listen,
-                                     asio::any_io_executor blocking) {
+                                     asio::any_io_executor blocking, const WebAssets& assets) {
   runtime::return_large_blocks_on_free(LARGE_BLOCK);
   App app;
   try {
@@ -72,7 +72,7 @@ asio::awaitable<void> run_web_server(ConnectionConfig config, std::uint16_t list
   }
 
   WebState state = make_web_state(std::move(app), config, blocking);
-  http::Router router = build_router(state);
+  http::Router router = build_router(state, assets);
 
   write_console(stdout, fmt::format("fernwhistle web UI listening on http://{}:{}\n", LISTEN_ADDRESS, listen));
 

@@ -18,8 +18,9 @@ http::Router build_router(WebState state, const WebAssets& assets = WebAssets::e
 
 // Connects once, reports the outcome on the console, then serves until the process
 // ends. Throws AppError when the port cannot be bound. `blocking` runs the database
-// calls.
+// calls; `assets` (kept alive by the caller) is the web client it serves.
 asio::awaitable<void> run_web_server(ConnectionConfig config, std::uint16_t listen,
-                                     asio::any_io_executor blocking);
+                                     asio::any_io_executor blocking,
+                                     const WebAssets& assets = WebAssets::embedded());
 
 }  // namespace fw::api

@@ -7,12 +7,12 @@ import { mkdtempSync, readFileSync, statSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { skipUnless } from './ci_skip.mjs';
 
 const env = process.env;
 const binary = env.FW_BINARY;
 const ready = binary && env.FW_TEST_PGHOST && env.FW_TEST_PGPORT;
-const skip = ready ? false : 'needs FW_BINARY and the test server (run scripts/test)';
-if (!ready && env.CI) throw new Error('FW_BINARY or the FW_TEST_PG* variables are missing');
+const skip = skipUnless(ready, 'needs FW_BINARY and the test server (run scripts/test)');
 
 const DATABASE = 'fw_e2e_terminal';
 const SOCKET = `fw-e2e-${process.pid}`;

@@ -6,11 +6,11 @@ import { connect, createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { skipUnless } from './ci_skip.mjs';
 
 export const env = process.env;
 const ready = env.FW_BINARY && env.FW_TEST_PGHOST && env.FW_TEST_PGPORT;
-export const skip = ready ? false : 'needs FW_BINARY and the test server (run scripts/test)';
-if (!ready && env.CI) throw new Error('FW_BINARY or the FW_TEST_PG* variables are missing');
+export const skip = skipUnless(ready, 'needs FW_BINARY and the test server (run scripts/test)');
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 

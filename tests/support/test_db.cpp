@@ -25,11 +25,6 @@ const TestDb* test_db() {
   return db;
 }
 
-bool in_ci() {
-  const std::string ci = env_or_empty("CI");
-  return !ci.empty() && ci != "0" && ci != "false";
-}
-
 std::string binary_path() { return FW_BINARY_PATH; }
 
 }  // namespace fw::test

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "skip.hpp"
+
 namespace fw::test {
 
 struct TestDb {
@@ -19,21 +21,16 @@ struct TestDb {
 // The test server's coordinates, or nullptr when scripts/test did not start one.
 const TestDb* test_db();
 
-// True when running under CI, where a missing server is a failure, not a skip.
-bool in_ci();
-
 // Path of the fernwhistle binary built next to the tests.
 std::string binary_path();
 
 }  // namespace fw::test
 
 // Skips the test when no test server is running (fails instead under CI).
-#define FW_REQUIRE_DB()                                                              \
-  do {                                                                               \
-    if (::fw::test::test_db() == nullptr) {                                          \
-      if (::fw::test::in_ci()) FAIL() << "the test PostgreSQL server is not running"; \
-      GTEST_SKIP() << "no test PostgreSQL server (run scripts/test)";                \
-    }                                                                                \
+#define FW_REQUIRE_DB()                                                                   \
+  do {                                                                                    \
+    if (::fw::test::test_db() == nullptr)                                                 \
+      FW_SKIP_OR_FAIL_IN_CI() << "no test PostgreSQL server (run scripts/test)";          \
   } while (0)
 
 namespace fw::test {

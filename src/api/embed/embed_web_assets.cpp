@@ -1,11 +1,8 @@
-// Build tool: writes the C++ table of every file under the web client's build output
-// (or an empty table when there is none). The output is rewritten only when its text
-// changes, so an unchanged client costs no recompilation.
-#include <sys/file.h>
-#include <fcntl.h>
-#include <unistd.h>
-
+// Build tool: writes the C++ table of every file under the web client's build output,
+// or an empty table for a build without the client. The output is rewritten only when
+// its text changes, so an unchanged client costs no recompilation.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -55,23 +52,28 @@ void append_literal(std::string& out, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: embed_web_assets <dist dir> <output.cpp> <lock file>\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: embed_web_assets <output.cpp> [client build dir]\n");
     return 2;
   }
-  const fs::path dist = argv[1];
-  const fs::path output = argv[2];
-
-  // Another build folder may be rebuilding the client right now; wait for it.
-  int lock = ::open(argv[3], O_RDWR | O_CREAT, 0644);
-  if (lock >= 0) ::flock(lock, LOCK_EX);
+  const fs::path output = argv[1];
 
   std::vector<std::pair<std::string, fs::path>> files;
   std::error_code ec;
-  if (fs::is_directory(dist, ec)) {
+  if (argc == 3) {
+    // A client that is asked for but not there is an error, never an empty table.
+    const fs::path dist = argv[2];
+    if (!fs::is_regular_file(dist / "index.html", ec)) {
+      std::fprintf(stderr, "embed_web_assets: %s holds no index.html\n", dist.c_str());
+      return 1;
+    }
     for (const auto& entry : fs::recursive_directory_iterator(dist, ec)) {
       if (!entry.is_regular_file()) continue;
       files.emplace_back(fs::relative(entry.path(), dist).generic_string(), entry.path());
+    }
+    if (ec) {
+      std::fprintf(stderr, "embed_web_assets: cannot read %s: %s\n", dist.c_str(), ec.message().c_str());
+      return 1;
     }
   }
   std::sort(files.begin(), files.end());
@@ -99,7 +101,6 @@ int main(int argc, char** argv) {
   }
   out += "}\n\n}  // namespace fw::api\n";
 
-  if (lock >= 0) ::close(lock);
   if (fs::exists(output, ec) && read_file(output) == out) return 0;
   fs::create_directories(output.parent_path(), ec);
   const fs::path temp = output.string() + ".tmp";

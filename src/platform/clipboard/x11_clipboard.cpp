@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/clipboard/signals.hpp"
+#include "platform/runtime/panic.hpp"
 #include "platform/utf8/utf8.hpp"
 
 namespace clipboard::detail {
@@ -29,9 +30,15 @@ using Clock = std::chrono::steady_clock;
 using Text = std::shared_ptr<const std::string>;
 
 // How long set_text waits for the server to confirm the selection is ours.
-constexpr auto kClaimTimeout = std::chrono::seconds(5);
+constexpr auto CLAIM_TIMEOUT = std::chrono::seconds(5);
 // An INCR reader that stops taking chunks for this long is given up.
-constexpr auto kTransferTimeout = std::chrono::seconds(15);
+constexpr auto TRANSFER_TIMEOUT = std::chrono::seconds(15);
+
+std::atomic<EventProbe> event_probe{nullptr};
+
+struct FreeEvent {
+  void operator()(xcb_generic_event_t* event) const { std::free(event); }
+};
 
 struct Atoms {
   xcb_atom_t clipboard, targets, timestamp, utf8_string, text, text_plain, text_plain_utf8,
@@ -106,7 +113,7 @@ class X11Clipboard final : public Clipboard {
     uint64_t seq;
     {
       std::lock_guard lock(mutex_);
-      if (broken_) throw lost();
+      if (broken_) throw broken();
       pending_ = std::make_shared<const std::string>(text);
       seq = ++pending_seq_;
     }
@@ -120,7 +127,7 @@ class X11Clipboard final : public Clipboard {
     }
 
     std::unique_lock lock(mutex_);
-    cv_.wait_for(lock, kClaimTimeout, [&] { return done_seq_ >= seq || broken_; });
+    cv_.wait_for(lock, CLAIM_TIMEOUT, [&] { return done_seq_ >= seq || broken_; });
     if (done_seq_ >= seq) {
       if (!claim_ok_) {
         throw Error(Error::Kind::Refused, "The X server did not give this program the clipboard.");
@@ -128,23 +135,41 @@ class X11Clipboard final : public Clipboard {
       return;
     }
     if (pending_seq_ == seq) pending_.reset();
-    if (broken_) throw lost();
+    if (broken_) throw broken();
     throw Error(Error::Kind::Timeout, "The X server did not answer the clipboard request in time.");
   }
 
   std::string_view backend_name() const noexcept override { return "X11"; }
 
  private:
-  static Error lost() {
+  // Why the serving thread is gone; called with mutex_ held.
+  Error broken() const {
+    if (thread_failed_) return Error::unknown("the clipboard's serving thread stopped on an internal error");
     return Error(Error::Kind::ConnectionLost, "The connection to the X server was lost.");
   }
 
   void run() {
+    // Like any other task: what escapes goes to the panic hook (which restores the
+    // terminal and reports it), and only the clipboard stops working.
+    bool failed = false;
+    try {
+      serve();
+    } catch (...) {
+      runtime::run_panic_hook(runtime::panic_info_from_current_exception());
+      failed = true;
+    }
+    std::lock_guard lock(mutex_);
+    thread_failed_ = failed;
+    if (!stop_) broken_ = true;
+    cv_.notify_all();
+  }
+
+  void serve() {
     const int xfd = xcb_get_file_descriptor(conn_);
     while (!stop_) {
       while (xcb_generic_event_t* event = xcb_poll_for_event(conn_)) {
+        const std::unique_ptr<xcb_generic_event_t, FreeEvent> owned(event);
         handle(event);
-        std::free(event);
       }
       if (xcb_connection_has_error(conn_)) break;
       xcb_flush(conn_);
@@ -159,12 +184,10 @@ class X11Clipboard final : public Clipboard {
         }
       }
     }
-    std::lock_guard lock(mutex_);
-    if (!stop_) broken_ = true;
-    cv_.notify_all();
   }
 
   void handle(xcb_generic_event_t* event) {
+    if (const EventProbe probe = event_probe.load()) probe(event->response_type & ~0x80);
     switch (event->response_type & ~0x80) {
       case 0:
         on_error(*reinterpret_cast<xcb_generic_error_t*>(event));
@@ -332,7 +355,7 @@ class X11Clipboard final : public Clipboard {
     const auto now = Clock::now();
     std::vector<xcb_window_t> dropped;
     std::erase_if(transfers_, [&](const Transfer& t) {
-      if (now - t.last_activity < kTransferTimeout) return false;
+      if (now - t.last_activity < TRANSFER_TIMEOUT) return false;
       dropped.push_back(t.requestor);
       return true;
     });
@@ -356,6 +379,7 @@ class X11Clipboard final : public Clipboard {
   uint64_t done_seq_ = 0;
   bool claim_ok_ = false;
   bool broken_ = false;
+  bool thread_failed_ = false;
 
   // Used by the thread only.
   Text text_;  // what we offer; empty while another program owns the selection
@@ -364,6 +388,8 @@ class X11Clipboard final : public Clipboard {
 };
 
 }  // namespace
+
+void set_event_probe(EventProbe probe) { event_probe.store(probe); }
 
 Handle open_x11(const char* display) {
   SigpipeGuard quiet;

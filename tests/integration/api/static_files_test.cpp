@@ -10,6 +10,7 @@
 #include "http_client.hpp"
 #include "platform/http/server.hpp"
 #include "platform/runtime/runtime.hpp"
+#include "skip.hpp"
 
 namespace fw::test {
 
@@ -101,7 +102,7 @@ TEST(StaticFiles, EmbeddedClientIsServedWhole) {
     EXPECT_EQ(reply.status, 200u) << file.path;
     EXPECT_TRUE(reply.body == file.bytes) << file.path;
   }
-  if (!assets.get("index.html")) GTEST_SKIP() << "this build embedded no web client";
+  if (!assets.get("index.html")) FW_SKIP_OR_FAIL_IN_CI() << "this build embedded no web client";
   // The page names the files of the same build.
   const std::string page(*assets.get("index.html"));
   for (const WebAsset& file : api::embedded_web_assets()) {

@@ -153,7 +153,7 @@ TEST_F(WebServerStart, TakenPortEndsWithStatusOneAfterTheListeningLine) {
                        "\nfernwhistle web UI listening on http://127.0.0.1:" + std::to_string(port) + "\n");
   }
 
-  if (!std::filesystem::exists(binary_path())) GTEST_SKIP() << "the program is not built";
+  if (!std::filesystem::exists(binary_path())) FW_SKIP_OR_FAIL_IN_CI() << "the program is not built";
   const auto* db = test_db();
   const auto run = run_process({binary_path(), "-s", db->host, "-p", std::to_string(db->port), "-d", START_DB, "-u",
                                 db->user, "-P", db->password, "--ui", "--listen", std::to_string(port)});

@@ -40,9 +40,7 @@ class ClipboardKeysTest : public UiKeysTest {
   }
   void SetUp() override {
     if (server_ == nullptr) {
-      const char* ci = getenv("CI");
-      if (ci != nullptr && std::string(ci) == "true") FAIL() << "Xvfb did not start: " << why_;
-      GTEST_SKIP() << "Xvfb did not start: " << why_;
+      FW_SKIP_OR_FAIL_IN_CI() << "Xvfb did not start: " << why_;
     }
     UiKeysTest::SetUp();
     if (IsSkipped()) return;

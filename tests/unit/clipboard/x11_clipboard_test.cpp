@@ -11,6 +11,7 @@
 
 #include "platform/clipboard/clipboard.hpp"
 #include "process.hpp"
+#include "skip.hpp"
 
 namespace {
 
@@ -28,9 +29,7 @@ class X11ClipboardTest : public testing::Test {
 
   void SetUp() override {
     if (!*server_) {
-      const char* ci = std::getenv("CI");
-      if (ci && std::string(ci) == "true") FAIL() << "Xvfb did not start: " << start_error_;
-      GTEST_SKIP() << "Xvfb did not start: " << start_error_;
+      FW_SKIP_OR_FAIL_IN_CI() << "Xvfb did not start: " << start_error_;
     }
     display_ = std::make_unique<cliptest::ScopedEnv>("DISPLAY", (*server_)->display());
     wayland_ = std::make_unique<cliptest::ScopedEnv>("WAYLAND_DISPLAY", std::nullopt);
@@ -161,13 +160,13 @@ TEST_F(X11ClipboardTest, ClosingStopsServing) {
 }
 
 TEST_F(X11ClipboardTest, WritesFromManyThreads) {
-  constexpr int kThreads = 4, kWrites = 25;
+  constexpr int THREADS = 4, WRITES = 25;
   std::set<std::string> last_texts;
   std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    last_texts.insert("thread " + std::to_string(t) + " write " + std::to_string(kWrites - 1));
+  for (int t = 0; t < THREADS; ++t) {
+    last_texts.insert("thread " + std::to_string(t) + " write " + std::to_string(WRITES - 1));
     threads.emplace_back([this, t] {
-      for (int w = 0; w < kWrites; ++w) {
+      for (int w = 0; w < WRITES; ++w) {
         board_->set_text("thread " + std::to_string(t) + " write " + std::to_string(w));
       }
     });
@@ -181,9 +180,7 @@ TEST(X11ClipboardServer, LosingTheServerMakesWritesFailAndClosingStillWorks) {
   std::string error;
   auto server = cliptest::Xvfb::start(error);
   if (!server) {
-    const char* ci = std::getenv("CI");
-    if (ci && std::string(ci) == "true") FAIL() << "Xvfb did not start: " << error;
-    GTEST_SKIP() << "Xvfb did not start: " << error;
+    FW_SKIP_OR_FAIL_IN_CI() << "Xvfb did not start: " << error;
   }
   cliptest::ScopedEnv display("DISPLAY", server->display());
   clipboard::Handle board = clipboard::open();

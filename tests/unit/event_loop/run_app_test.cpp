@@ -72,14 +72,31 @@ TEST_F(LoopFixture, OnlyPressesAndRepeatsAreHandledAndCtrlQEndsAfterHandling) {
 }
 
 TEST_F(LoopFixture, EveryEventRedrawsAtTheCurrentSize) {
-  events = {term::ResizeEvent{60, 20}};
-  EXPECT_THROW(run(), EventsRanOut);
-  EXPECT_TRUE(screen_has("fernwhistle"));
-  backend->resize(60, 20);
-  events = {term::ResizeEvent{60, 20}};
-  EXPECT_THROW(run(), EventsRanOut);
-  EXPECT_EQ(backend->buffer().area().width, 60);
-  EXPECT_TRUE(screen_has("0 tables · 0 views"));
+  // As on a real terminal, the size changes (and the screen is blank) before the resize
+  // event is read. Other events follow each resize, so a frame the loop fails to draw
+  // after it cannot hide behind a later one. Each read records the frame drawn since the
+  // read before.
+  const std::vector<term::Event> script = {
+      term::ResizeEvent{60, 20}, term::MouseEvent{}, term::ResizeEvent{90, 12},
+      key(U'?', {}, KeyEventKind::Release), term::ResizeEvent{70, 25}, key(U'x', KeyModifiers::CONTROL),
+  };
+  std::size_t next = 0;
+  std::vector<std::string> frames;
+  EXPECT_THROW(run_app(*terminal, app, state, [&]() -> term::Event {
+                 const auto area = backend->buffer().area();
+                 const bool drawn = screen_has("fernwhistle") && screen_has("0 tables · 0 views");
+                 frames.push_back(std::to_string(area.width) + "x" + std::to_string(area.height) +
+                                  (drawn ? " drawn" : " blank"));
+                 if (next == script.size()) throw EventsRanOut{};
+                 if (const auto* resize = std::get_if<term::ResizeEvent>(&script[next])) {
+                   backend->resize(resize->columns, resize->rows);
+                 }
+                 return script[next++];
+               }),
+               EventsRanOut);
+  const std::vector<std::string> expected = {"100x30 drawn", "60x20 drawn", "60x20 drawn", "90x12 drawn",
+                                             "90x12 drawn",  "70x25 drawn", "70x25 drawn"};
+  EXPECT_EQ(frames, expected);
 }
 
 TEST_F(LoopFixture, AFailedWaitEndsTheLoopWithItsText) {
