@@ -209,7 +209,12 @@ int main() {
   const fw::Table* big_table = app.find_table("public", "big");
   fw::QueryResult big_rows;
   const double app_big_s = seconds_of([&] { big_rows = app.fetch_page(*big_table, 0, BIG_ROWS); });
-  const double writer_s = seconds_of([&] { fw::api::write_csv(std::move(big_rows)); });
+  const double writer_s = seconds_of([&] {
+    fw::api::CsvWriter writer;
+    writer.columns(big_rows.columns);
+    for (auto& row : big_rows.rows) writer.row(row);
+    writer.finish();
+  });
   const double export_s = seconds_of([&] {
     file_bytes = http_get(port, "/api/table/public/big/export/csv?limit=" + std::to_string(BIG_ROWS));
   });
