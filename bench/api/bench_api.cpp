@@ -247,7 +247,12 @@ int main() {
   const double app_big_s = bench::seconds_of([&] {
     big_result = app.fetch_page(*big_table, 0, static_cast<std::uint64_t>(big_rows));
   });
-  const double writer_s = bench::seconds_of([&] { fw::api::write_csv(std::move(big_result)); });
+  const double writer_s = bench::seconds_of([&] {
+    fw::api::CsvWriter writer;
+    writer.columns(big_result.columns);
+    for (auto& row : big_result.rows) writer.row(row);
+    writer.finish();
+  });
   const double export_s = bench::seconds_of([&] {
     file_bytes = bench::http_get_large(server.port, "/api/table/public/big/export/csv?limit=" + big_n).size;
   });

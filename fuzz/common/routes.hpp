@@ -1,6 +1,7 @@
 #pragma once
 // The web API's route table with stand-in handlers that read what the real ones read
 // (path parameters, the query string, the JSON body) and answer with what they saw.
+#include "api/route_table.hpp"
 #include "platform/http/json_body.hpp"
 #include "platform/http/query.hpp"
 #include "platform/http/response.hpp"
@@ -17,10 +18,11 @@ namespace fuzz {
 
 inline constexpr const char* ROUTE_HEADER = "x-route";
 
-inline http::Router api_router() {
+// The stand-in of one route: what the real handler reads, answered back.
+inline http::Handler stand_in(fw::api::RouteId id) {
     using http::Request;
     using http::Response;
-    http::Router router;
+    using fw::api::RouteId;
     auto named = [](std::string id) {
         return [id](Request& r) -> boost::asio::awaitable<Response> {
             Response out = http::text(id);
@@ -29,34 +31,48 @@ inline http::Router api_router() {
             co_return out;
         };
     };
-    router.get("/api/info", named("info"));
-    router.get("/api/tables", named("tables"));
-    router.get("/api/table/:schema/:name/data", [](Request& r) -> boost::asio::awaitable<Response> {
-        auto [offset, limit] = http::query_u64(r, {"offset", "limit"});
-        Response out = http::text("data " + r.param("schema") + "." + r.param("name") + " " +
-                                  std::to_string(offset.value_or(0)) + " " + std::to_string(limit.value_or(500)));
-        out.set_header(ROUTE_HEADER, "data");
-        co_return out;
-    });
-    router.get("/api/table/:schema/:name/schema", named("schema"));
-    router.get("/api/table/:schema/:name/export/:format", [](Request& r) -> boost::asio::awaitable<Response> {
-        auto [limit] = http::query_u64(r, {"limit"});
-        (void)limit;
-        // The export's download name carries the decoded table name into a header.
-        Response out = http::bytes(r.param("name"), "text/csv; charset=utf-8");
-        out.set_header("content-disposition", http::attachment(r.param("name") + "." + r.param("format")));
-        out.set_header(ROUTE_HEADER, "export");
-        co_return out;
-    });
-    router.post("/api/query", [](Request& r) -> boost::asio::awaitable<Response> {
-        auto [sql] = http::json_body(r, "QueryRequest", {"sql"});
-        Response out = http::json(nlohmann::json{{"sql", sql}});
-        out.set_header(ROUTE_HEADER, "query");
-        co_return out;
-    });
-    router.post("/api/script", named("script"));
-    router.fallback([](Request& r) -> boost::asio::awaitable<Response> {
-        Response out = http::text("static " + std::string(r.path()));
+    switch (id) {
+        case RouteId::Info: return named("info");
+        case RouteId::Tables: return named("tables");
+        case RouteId::TableSchema: return named("schema");
+        case RouteId::Script: return named("script");
+        case RouteId::TableData:
+            return [](Request& r) -> boost::asio::awaitable<Response> {
+                auto [offset, limit] = http::query_u64(r, {"offset", "limit"});
+                Response out = http::text("data " + r.param("schema") + "." + r.param("name") + " " +
+                                          std::to_string(offset.value_or(0)) + " " +
+                                          std::to_string(limit.value_or(500)));
+                out.set_header(ROUTE_HEADER, "data");
+                co_return out;
+            };
+        case RouteId::Export:
+            return [](Request& r) -> boost::asio::awaitable<Response> {
+                auto [limit] = http::query_u64(r, {"limit"});
+                (void)limit;
+                // The export's download name carries the decoded table name into a header.
+                Response out = http::bytes(r.param("name"), "text/csv; charset=utf-8");
+                out.set_header("content-disposition", http::attachment(r.param("name") + "." + r.param("format")));
+                out.set_header(ROUTE_HEADER, "export");
+                co_return out;
+            };
+        case RouteId::Query:
+            return [](Request& r) -> boost::asio::awaitable<Response> {
+                auto [sql] = http::json_body(r, "QueryRequest", {"sql"});
+                Response out = http::json(nlohmann::json{{"sql", sql}});
+                out.set_header(ROUTE_HEADER, "query");
+                co_return out;
+            };
+    }
+    return named("unknown");
+}
+
+// The web server's own route table, each route with its stand-in.
+inline http::Router api_router() {
+    http::Router router;
+    for (const auto& entry : fw::api::ROUTES)
+        router.route(std::string(entry.method), entry.pattern, stand_in(entry.id));
+    router.fallback([](http::Request& r) -> boost::asio::awaitable<http::Response> {
+        http::Response out = http::text("static " + std::string(r.path()));
         out.set_header(ROUTE_HEADER, "static");
         co_return out;
     });

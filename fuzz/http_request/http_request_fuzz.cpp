@@ -6,6 +6,7 @@
 // order, a HEAD reply without a body, and no reply at all to a request cut short by the close.
 // A faulty head that the close cuts short may go either way: whether the server meets the
 // fault before the close depends on how the bytes arrive, which the server cannot control.
+#include "platform/http/host.hpp"
 #include "platform/http/server.hpp"
 #include "platform/http/session.hpp"
 
@@ -24,6 +25,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,7 +43,19 @@ struct Expected {
     std::string method;   // empty: the head did not parse
     bool head_error = false;
     bool optional = false;  // the last one only: it may be missing
+    bool host_refused = false;  // a missing, repeated or foreign Host: 400/403, then closed
 };
+
+// Whether the server refuses the head for its Host, by the rules it is configured with.
+bool host_refused(const bhttp::request_parser<bhttp::string_body>& p) {
+    const auto& head = p.get();
+    const auto [first, last] = head.equal_range(bhttp::field::host);
+    const auto count = std::distance(first, last);
+    if (count > 1 || (count == 0 && head.version() >= 11)) return true;
+    auto host = http::target_authority(head.target());
+    if (!host && count == 1) host = first->value();
+    return host && !http::is_loopback_host(*host);
+}
 
 // Puts bytes of `input` into the parser until the head (or the whole message) is read,
 // a fault is found, or the bytes run out; false when they ran out first.
@@ -76,6 +90,10 @@ std::vector<Expected> expected_replies(std::string_view input) {
         }
         if (rest.size() - input.size() > HEADER_LIMIT) {
             out.push_back({"", true});
+            return out;
+        }
+        if (host_refused(p)) {
+            out.push_back({"", false, false, true});
             return out;
         }
         Expected e{std::string(p.get().method_string()), false};
@@ -118,6 +136,11 @@ void check_replies(std::string_view output, const std::vector<Expected>& expecte
         const Expected& e = expected[replies++];
         FUZZ_CHECK(reply.has_content_length());
         for (const auto& field : reply) FUZZ_CHECK(http::is_valid_header(field.name_string(), field.value()));
+        if (e.host_refused) {
+            FUZZ_CHECK(status == 400 || status == 403);
+            FUZZ_CHECK(reply.body().starts_with(status == 400 ? "Bad request: " : "Forbidden: "));
+            continue;
+        }
         if (e.head_error) {
             FUZZ_CHECK(status == 400 || status == 431);
             FUZZ_CHECK(reply.body().starts_with("Bad request: "));
@@ -140,6 +163,7 @@ std::shared_ptr<const http::SessionContext> context() {
         c->options.body_limit = BODY_LIMIT;
         c->options.header_limit = HEADER_LIMIT;
         c->options.idle_timeout = std::chrono::seconds(5);
+        c->options.host_allowed = http::is_loopback_host;
         return std::shared_ptr<const http::SessionContext>(c);
     }();
     return ctx;

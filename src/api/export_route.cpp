@@ -28,6 +28,33 @@ class DiscardRows final : public RowSink {
   void row(std::vector<CellValue>&) override {}
 };
 
+// Thrown out of a read whose client has gone: the read stops, and its database
+// connection is closed at once rather than at the end of the table.
+struct ClientGone {};
+
+// Passes the rows on while the client is still there.
+class WhileClientThere final : public RowSink {
+ public:
+  WhileClientThere(const http::Request& request, RowSink& sink) : request_(request), sink_(sink) {}
+  void columns(const std::vector<std::string>& names) override { sink_.columns(names); }
+  void row(std::vector<CellValue>& cells) override {
+    if (request_.client_gone()) throw ClientGone{};
+    sink_.row(cells);
+  }
+
+ private:
+  const http::Request& request_;
+  RowSink& sink_;
+};
+
+// Path separators would make the browser's file name a path, or be cut to the last part.
+std::string download_name(const std::string& schema, const std::string& name, std::string_view extension) {
+  std::string out = schema + "_" + name + "." + std::string(extension);
+  for (char& c : out)
+    if (c == '/' || c == '\\') c = '_';
+  return out;
+}
+
 std::unique_ptr<ExportWriter> writer_for(std::string_view format, const Table& table) {
   if (format == "csv") return std::make_unique<CsvWriter>();
   if (format == "json") return std::make_unique<JsonWriter>();
@@ -63,16 +90,19 @@ asio::awaitable<http::Response> export_table(WebState state, const http::Request
       // half-built file goes with the writer.
       const std::unique_ptr<ExportWriter> writer = chosen ? writer_for(chosen->name, *table) : nullptr;
       DiscardRows discard;
-      a->read_rows(*table, page ? std::optional(RowRange{offset, limit}) : std::nullopt,
-                   writer ? static_cast<RowSink&>(*writer) : discard, SessionUse::Export);
+      WhileClientThere sink(request, writer ? static_cast<RowSink&>(*writer) : discard);
+      a->read_rows(*table, page ? std::optional(RowRange{offset, limit}) : std::nullopt, sink,
+                   SessionUse::Export);
       if (chosen == nullptr) return http::text("Unsupported format. Use csv, json, or sql.", 400);
 
       http::Response r = http::bytes(writer->finish(), std::string(chosen->content_type));
-      r.set_header("content-disposition", http::attachment(schema + "_" + name + "." + std::string(chosen->name)));
+      r.set_header("content-disposition", http::attachment(download_name(schema, name, chosen->name)));
       return r;
     });
   } catch (const AppError& e) {
     failure = e.display_text();
+  } catch (const ClientGone&) {
+    failure = "the client closed the connection";
   }
   if (failure) co_return error_response(*failure, 500);
   co_return reply;

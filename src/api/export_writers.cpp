@@ -11,25 +11,25 @@ namespace fw::api {
 
 namespace {
 
-// Characters that make a CSV field quoted; a lone carriage return, blanks and the empty
-// text do not.
+// Characters that make a CSV field quoted, as PostgreSQL's COPY writes them: the
+// delimiter, the quote and both line ends (a reader takes any of them as the end of a line
+// or a field).
 constexpr auto CSV_SPECIAL = [] {
   std::array<bool, 256> table{};
-  for (unsigned char c : {',', '"', '\n'}) table[c] = true;
+  for (unsigned char c : {',', '"', '\n', '\r'}) table[c] = true;
   return table;
 }();
 
-bool needs_quotes(const std::string& text) {
+// The empty text is quoted so that it differs from NULL, the empty field; "\\." is quoted
+// so that a line holding only it is not read as COPY's end-of-data marker.
+bool needs_quotes(std::string_view text) {
+  if (text.empty() || text == "\\.") return true;
   for (unsigned char c : text)
     if (CSV_SPECIAL[c]) return true;
   return false;
 }
 
-// A cell's display text, except that a byte array is written as its hex text so the
-// file carries the data.
-void append_csv_field(std::string& out, const CellValue& cell) {
-  static const std::string null_text = "null";
-  const std::string& text = cell.is_null() ? null_text : cell.raw();
+void append_csv_text(std::string& out, std::string_view text) {
   if (!needs_quotes(text)) {
     out += text;
     return;
@@ -42,13 +42,21 @@ void append_csv_field(std::string& out, const CellValue& cell) {
   out += '"';
 }
 
-void append_csv_text(std::string& out, const std::string& text) {
-  append_csv_field(out, CellValue::text(text));
+// NULL is the empty field; a byte array is written as its hex text so the file carries
+// the data.
+void append_csv_field(std::string& out, const CellValue& cell) {
+  if (!cell.is_null()) append_csv_text(out, cell.raw());
 }
 
-// Frees a written row at once: a large export then never holds its cells and the
-// whole file together.
-void release(std::vector<CellValue>& row) { std::vector<CellValue>().swap(row); }
+std::string sql_literal(const CellValue& cell) {
+  if (cell.is_null()) return "NULL";
+  std::string out = "'";
+  for (char c : cell.raw()) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  return out + "'";
+}
 
 // The members of a row object in key order; a repeated column name keeps its last cell.
 std::vector<std::size_t> member_order(const std::vector<std::string>& columns) {
@@ -72,20 +80,21 @@ void append_json_cell(std::string& out, const CellValue& cell) {
   }
 }
 
+// One row's object as a member of the pretty-printed array.
 void append_object(std::string& out, const std::vector<std::string>& columns, const std::vector<CellValue>& row,
-                   const std::vector<std::size_t>& order, bool pretty) {
+                   const std::vector<std::size_t>& order) {
   if (order.empty()) {
     out += "{}";
     return;
   }
-  out += pretty ? "{\n" : "{";
+  out += "{\n";
   bool first = true;
   for (std::size_t i : order) {
-    if (!first) out += pretty ? ",\n" : ",";
+    if (!first) out += ",\n";
     first = false;
-    if (pretty) out += "    ";
+    out += "    ";
     append_json_string(out, columns[i]);
-    out += pretty ? ": " : ":";
+    out += ": ";
     // A short row (never from the database) reads as nulls rather than out of range.
     if (i < row.size()) {
       append_json_cell(out, row[i]);
@@ -93,7 +102,7 @@ void append_object(std::string& out, const std::vector<std::string>& columns, co
       out += "null";
     }
   }
-  out += pretty ? "\n  }" : "}";
+  out += "\n  }";
 }
 
 }  // namespace
@@ -133,12 +142,6 @@ void append_json_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
-std::string csv_field(const CellValue& cell) {
-  std::string out;
-  append_csv_field(out, cell);
-  return out;
-}
-
 void CsvWriter::columns(const std::vector<std::string>& names) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) out_ += ',';
@@ -161,31 +164,6 @@ std::string CsvWriter::finish() {
   return std::move(out_);
 }
 
-std::string write_csv(QueryResult result) {
-  // Enough for the whole file unless many fields hold double quotes: a large export is
-  // then allocated once.
-  std::size_t size = 1;
-  for (const auto& name : result.columns) size += name.size() + 3;
-  for (const auto& row : result.rows) {
-    size += 1;
-    for (const CellValue& cell : row) size += cell.raw().size() + 3;
-  }
-  CsvWriter writer;
-  writer.reserve(size);
-  writer.columns(result.columns);
-  for (auto& row : result.rows) {
-    writer.row(row);
-    release(row);
-  }
-  return writer.finish();
-}
-
-std::string row_to_json_object(const std::vector<std::string>& columns, const std::vector<CellValue>& row) {
-  std::string out;
-  append_object(out, columns, row, member_order(columns), false);
-  return out;
-}
-
 void JsonWriter::columns(const std::vector<std::string>& names) {
   columns_ = names;
   order_ = member_order(columns_);
@@ -194,7 +172,7 @@ void JsonWriter::columns(const std::vector<std::string>& names) {
 void JsonWriter::row(std::vector<CellValue>& cells) {
   out_ += any_row_ ? ",\n  " : "[\n  ";
   any_row_ = true;
-  append_object(out_, columns_, cells, order_, true);
+  append_object(out_, columns_, cells, order_);
 }
 
 std::string JsonWriter::finish() {
@@ -202,55 +180,30 @@ std::string JsonWriter::finish() {
   return std::move(out_);
 }
 
-std::string write_json(QueryResult result) {
-  JsonWriter writer;
-  writer.columns(result.columns);
-  for (auto& row : result.rows) {
-    writer.row(row);
-    release(row);
-  }
-  return writer.finish();
-}
-
-std::string sql_literal(const CellValue& cell) {
-  if (cell.is_null()) return "NULL";
-  std::string out = "'";
-  for (char c : cell.raw()) {
-    if (c == '\'') out += '\'';
-    out += c;
-  }
-  return out + "'";
-}
-
-std::vector<std::string> quote_identifiers(const std::vector<std::string>& columns) {
-  std::vector<std::string> out;
-  out.reserve(columns.size());
-  for (const std::string& name : columns) {
-    std::string q = "\"";
-    for (char c : name) {
-      if (c == '"') q += '"';
-      q += c;
-    }
-    out.push_back(q + "\"");
-  }
-  return out;
-}
-
 SqlWriter::SqlWriter(const std::string& schema, const std::string& name)
     : table_(quoted_table_name(schema, name)) {}
 
 void SqlWriter::columns(const std::vector<std::string>& names) {
-  prefix_ = "INSERT INTO " + table_ + " (";
-  const auto quoted = quote_identifiers(names);
-  for (std::size_t i = 0; i < quoted.size(); ++i) {
+  prefix_ = "INSERT INTO " + table_;
+  // "()" is no column list to PostgreSQL: a row of a table without columns is its defaults.
+  if (names.empty()) {
+    prefix_ += " DEFAULT VALUES";
+    return;
+  }
+  prefix_ += " (";
+  for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) prefix_ += ", ";
-    prefix_ += quoted[i];
+    append_quoted_identifier(prefix_, names[i]);
   }
   prefix_ += ") VALUES (";
 }
 
 void SqlWriter::row(std::vector<CellValue>& cells) {
   out_ += prefix_;
+  if (cells.empty()) {
+    out_ += ";\n";
+    return;
+  }
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) out_ += ", ";
     out_ += sql_literal(cells[i]);
@@ -259,15 +212,5 @@ void SqlWriter::row(std::vector<CellValue>& cells) {
 }
 
 std::string SqlWriter::finish() { return std::move(out_); }
-
-std::string write_sql(const std::string& schema, const std::string& name, QueryResult result) {
-  SqlWriter writer(schema, name);
-  writer.columns(result.columns);
-  for (auto& row : result.rows) {
-    writer.row(row);
-    release(row);
-  }
-  return writer.finish();
-}
 
 }  // namespace fw::api

@@ -6,13 +6,16 @@
 #include <boost/system/system_error.hpp>
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "api/catalog_routes.hpp"
 #include "api/data_route.hpp"
 #include "api/export_route.hpp"
+#include "api/route_table.hpp"
 #include "api/static_files.hpp"
 #include "api/statement_routes.hpp"
 #include "app/console_text.hpp"
+#include "platform/http/host.hpp"
 #include "platform/http/server.hpp"
 #include "platform/runtime/memory.hpp"
 #include "platform/runtime/panic.hpp"
@@ -41,18 +44,25 @@ void report_handler_panic(std::exception_ptr e) {
 // freed rather than kept in the heap of the thread that used them.
 constexpr std::size_t LARGE_BLOCK = 1u << 20;
 
+http::Handler route_handler(RouteId id, const WebState& state) {
+  switch (id) {
+    case RouteId::Info: return [state](http::Request&) { return get_info(state); };
+    case RouteId::Tables: return [state](http::Request&) { return get_tables(state); };
+    case RouteId::TableData: return [state](http::Request& r) { return get_table_data(state, r); };
+    case RouteId::TableSchema: return [state](http::Request& r) { return get_table_schema(state, r); };
+    case RouteId::Export: return [state](http::Request& r) { return export_table(state, r); };
+    case RouteId::Query: return [state](http::Request& r) { return run_query(state, r); };
+    case RouteId::Script: return [state](http::Request& r) { return run_script(state, r); };
+  }
+  throw std::logic_error("route without a handler");
+}
+
 }  // namespace
 
 http::Router build_router(WebState state, const WebAssets& assets) {
   http::Router router;
-  router.get("/api/info", [state](http::Request&) { return get_info(state); });
-  router.get("/api/tables", [state](http::Request&) { return get_tables(state); });
-  router.get("/api/table/:schema/:name/data", [state](http::Request& r) { return get_table_data(state, r); });
-  router.get("/api/table/:schema/:name/schema", [state](http::Request& r) { return get_table_schema(state, r); });
-  router.get("/api/table/:schema/:name/export/:format",
-             [state](http::Request& r) { return export_table(state, r); });
-  router.post("/api/query", [state](http::Request& r) { return run_query(state, r); });
-  router.post("/api/script", [state](http::Request& r) { return run_script(state, r); });
+  for (const RouteEntry& entry : ROUTES)
+    router.route(std::string(entry.method), entry.pattern, route_handler(entry.id, state));
   router.fallback([&assets](http::Request& r) -> asio::awaitable<http::Response> {
     co_return serve_static(assets, r);
   });
@@ -78,6 +88,10 @@ asio::awaitable<void> run_web_server(ConnectionConfig config, std::uint16_t list
 
   http::ServerOptions options;
   options.body_limit = REQUEST_BODY_LIMIT;
+  options.max_connections = MAX_CLIENT_CONNECTIONS;
+  // Listening on loopback keeps other machines out; the Host check keeps out pages of
+  // other sites that make their own name resolve to 127.0.0.1 (DNS rebinding).
+  options.host_allowed = http::is_loopback_host;
   std::optional<http::Server> server;
   try {
     server.emplace(co_await asio::this_coro::executor, LISTEN_ADDRESS, listen, std::move(router), options);

@@ -10,10 +10,12 @@
 namespace fw::api {
 
 inline constexpr std::size_t REQUEST_BODY_LIMIT = 10485760;
+// A browser opens a handful; the rest of a flood waits in the listen backlog.
+inline constexpr std::size_t MAX_CLIENT_CONNECTIONS = 128;
 // Loopback only: the API runs SQL with the user's credentials and asks for no login.
 inline constexpr const char* LISTEN_ADDRESS = "127.0.0.1";
 
-// The seven API routes over `state`, and the static files for every other path.
+// The routes of ROUTES over `state`, and the static files for every other path.
 http::Router build_router(WebState state, const WebAssets& assets = WebAssets::embedded());
 
 // Connects once, reports the outcome on the console, then serves until the process

@@ -8,23 +8,28 @@ std::string table_label(const Table& table) {
   return table.schema == "public" ? table.name : table_key(table);
 }
 
-namespace {
-void append_quoted(std::string& out, const std::string& ident) {
+void append_quoted_identifier(std::string& out, std::string_view name) {
   out += '"';
-  for (char c : ident) {
+  for (char c : name) {
     if (c == '"') out += '"';
     out += c;
   }
   out += '"';
 }
-}  // namespace
+
+std::string quoted_identifier(std::string_view name) {
+  std::string out;
+  out.reserve(name.size() + 2);
+  append_quoted_identifier(out, name);
+  return out;
+}
 
 std::string quoted_table_name(const std::string& schema, const std::string& name) {
   std::string out;
   out.reserve(schema.size() + name.size() + 5);
-  append_quoted(out, schema);
+  append_quoted_identifier(out, schema);
   out += '.';
-  append_quoted(out, name);
+  append_quoted_identifier(out, name);
   return out;
 }
 

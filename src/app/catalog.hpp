@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fw {
@@ -35,6 +36,10 @@ struct Catalog {
 std::string table_key(const Table& table);
 // The name alone in schema "public", else the key.
 std::string table_label(const Table& table);
+// An SQL identifier between double quotes, every double quote inside doubled: the one
+// quoting of names in generated SQL.
+std::string quoted_identifier(std::string_view name);
+void append_quoted_identifier(std::string& out, std::string_view name);
 // "\"schema\".\"name\"" with inner double quotes doubled.
 std::string quoted_table_name(const std::string& schema, const std::string& name);
 

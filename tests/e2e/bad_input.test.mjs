@@ -35,12 +35,12 @@ after(() => {
 });
 
 const json = (body, extra = '') => Buffer.concat([
-  Buffer.from(`POST /api/query HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n${extra}` +
+  Buffer.from(`POST /api/query HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n${extra}` +
     `Content-Length: ${Buffer.byteLength(body)}\r\n\r\n`),
   Buffer.isBuffer(body) ? body : Buffer.from(body),
 ]);
 const get = (target) => Buffer.concat([Buffer.from('GET '), Buffer.isBuffer(target) ? target : Buffer.from(target),
-  Buffer.from(' HTTP/1.1\r\nHost: x\r\n\r\n')]);
+  Buffer.from(' HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n')]);
 const bodyOf = (reply) => reply.text.slice(reply.text.indexOf('\r\n\r\n') + 4);
 const deep = (open, inner, close, depth) => open.repeat(depth) + inner + close.repeat(depth);
 
@@ -48,26 +48,26 @@ const deep = (open, inner, close, depth) => open.repeat(depth) + inner + close.r
 const CASES = [
   ['not HTTP at all', 'GARBAGE\r\n\r\n', 400, 'Bad request'],
   ['a header without a colon', 'GET / HTTP/1.1\r\nHost\r\n\r\n', 400, 'Bad request'],
-  ['an unknown HTTP version', 'GET / HTTP/9.9\r\nHost: x\r\n\r\n', 400, 'Bad request'],
-  ['bare line feeds', 'GET /api/info HTTP/1.1\nHost: x\n\n', 400, 'Bad request'],
-  ['a NUL in a header value', 'GET / HTTP/1.1\r\nHost: x\x00y\r\n\r\n', 400, 'Bad request'],
+  ['an unknown HTTP version', 'GET / HTTP/9.9\r\nHost: 127.0.0.1\r\n\r\n', 400, 'Bad request'],
+  ['bare line feeds', 'GET /api/info HTTP/1.1\nHost: 127.0.0.1\n\n', 400, 'Bad request'],
+  ['a NUL in a header value', 'GET / HTTP/1.1\r\nHost: 127.0.0.1\x00y\r\n\r\n', 400, 'Bad request'],
   ['a Content-Length that is no number',
-    'POST /api/query HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: abc\r\n\r\n', 400, 'Bad request'],
+    'POST /api/query HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: abc\r\n\r\n', 400, 'Bad request'],
   ['two Content-Lengths',
-    'POST /api/query HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd',
+    'POST /api/query HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd',
     400, 'Bad request'],
   ['Content-Length and chunked together',
-    'POST /api/query HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: 4\r\n' +
+    'POST /api/query HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: 4\r\n' +
     'Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n', 400, 'Bad request'],
   ['a broken chunk',
-    'POST /api/query HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n',
+    'POST /api/query HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n',
     400, 'Failed to buffer the request body: '],
-  ['a header of 100 kB', `GET / HTTP/1.1\r\nHost: x\r\nX-Big: ${'a'.repeat(100000)}\r\n\r\n`, 431, 'Bad request'],
-  ['a target of 70 kB', `GET /${'a'.repeat(70000)} HTTP/1.1\r\nHost: x\r\n\r\n`, 431, 'Bad request'],
-  ['a body announced over the limit', 'POST /api/query HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n' +
+  ['a header of 100 kB', `GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Big: ${'a'.repeat(100000)}\r\n\r\n`, 431, 'Bad request'],
+  ['a target of 70 kB', `GET /${'a'.repeat(70000)} HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n`, 431, 'Bad request'],
+  ['a body announced over the limit', 'POST /api/query HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n' +
     'Content-Length: 10485761\r\n\r\n', 413, 'Failed to buffer the request body: length limit exceeded'],
   ['a chunked body over the limit', Buffer.concat([
-    Buffer.from('POST /api/query HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n'),
+    Buffer.from('POST /api/query HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n'),
     ...Array.from({ length: 11 }, () => Buffer.from(`100000\r\n${' '.repeat(0x100000)}\r\n`)), Buffer.from('0\r\n\r\n')]),
   413, 'Failed to buffer the request body: length limit exceeded'],
   ['raw 0xFF in a schema', get(Buffer.from([...Buffer.from('/api/table/'), 0xff, ...Buffer.from('/t/data')])),
@@ -94,7 +94,7 @@ const CASES = [
     'Failed to deserialize the JSON body into the target type: '],
   ['objects nested a million deep', json(deep('{"a":', '1', '}', 1000000)), 422,
     'Failed to deserialize the JSON body into the target type: '],
-  ['a JSON body sent as text/plain', Buffer.from('POST /api/query HTTP/1.1\r\nHost: x\r\nContent-Type: text/plain\r\n' +
+  ['a JSON body sent as text/plain', Buffer.from('POST /api/query HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\n' +
     'Content-Length: 16\r\n\r\n{"sql":"select"}'), 415, 'Expected request with `Content-Type: application/json`'],
 ];
 
@@ -108,15 +108,18 @@ test('malformed, oversized and invalid requests get a clear status', { skip }, a
 });
 
 test('pipelined requests, an old client and absolute targets', { skip }, async () => {
-  const two = await raw(web, 'GET /api/info HTTP/1.1\r\nHost: x\r\n\r\nGET /api/table/public/t/data HTTP/1.1\r\n' +
-    'Host: x\r\nConnection: close\r\n\r\n');
+  const two = await raw(web, 'GET /api/info HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\nGET /api/table/public/t/data HTTP/1.1\r\n' +
+    'Host: 127.0.0.1\r\nConnection: close\r\n\r\n');
   assert.equal([...two.text.matchAll(/HTTP\/1\.1 200 /g)].length, 2, two.text);
   assert.match(two.text, /"rows":\[\["1","one"\],\["2","two"\]\]/);
   const old = await raw(web, 'GET /api/info HTTP/1.0\r\n\r\n');
   assert.equal(old.status, 200);
-  const absolute = await raw(web, 'GET http://elsewhere/api/table/public/t/data?limit=1 HTTP/1.1\r\nHost: x\r\n\r\n');
+  const absolute = await raw(web, 'GET http://localhost:1/api/table/public/t/data?limit=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n');
   assert.equal(absolute.status, 200);
   assert.match(bodyOf(absolute), /"rows":\[\["1","one"\]\]/);
+  // The host an absolute target names counts, not the Host header beside it.
+  const elsewhere = await raw(web, 'GET http://elsewhere/api/info HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n');
+  assert.equal(elsewhere.status, 403);
   await assertServing(assert, web);
 });
 

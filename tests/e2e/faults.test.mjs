@@ -155,7 +155,7 @@ test('web: a connection killed mid-query answers an error object', { skip }, asy
 function dropAfter(w, path, bytes) {
   return new Promise((resolve, reject) => {
     let got = 0;
-    const socket = connect(w.port, '127.0.0.1', () => socket.write(`GET ${path} HTTP/1.1\r\nHost: x\r\n\r\n`));
+    const socket = connect(w.port, '127.0.0.1', () => socket.write(`GET ${path} HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n`));
     socket.on('data', (d) => {
       got += d.length;
       if (got >= bytes) { socket.resetAndDestroy(); resolve(got); }
@@ -185,7 +185,7 @@ test('a slow reader of a large reply holds back no other request', { skip }, asy
   const socket = connect(w.port, '127.0.0.1');
   const chunks = [];
   socket.on('data', (d) => { chunks.push(d); socket.pause(); });
-  socket.write(`GET /api/table/public/big/export/csv?limit=${BIG_ROWS} HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n`);
+  socket.write(`GET /api/table/public/big/export/csv?limit=${BIG_ROWS} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n`);
   const ended = new Promise((resolve) => socket.on('end', resolve));
   while (chunks.length === 0) await sleep(20);
 

@@ -31,22 +31,13 @@ std::string binary_path() { return FW_BINARY_PATH; }
 
 #include <libpq-fe.h>
 
+#include "app/catalog.hpp"
+
 #include <chrono>
 #include <stdexcept>
 #include <thread>
 
 namespace fw::test {
-
-namespace {
-std::string quote_ident(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-}  // namespace
 
 void admin_sql(const std::string& sql, const std::string& database) {
   const TestDb* db = test_db();
@@ -101,14 +92,14 @@ bool terminate_sleeping_backend(const std::string& database, int timeout_seconds
 
 ScratchDatabase::ScratchDatabase(std::string name, const std::string& setup_sql)
     : name_(std::move(name)) {
-  admin_sql("DROP DATABASE IF EXISTS " + quote_ident(name_) + " WITH (FORCE)");
-  admin_sql("CREATE DATABASE " + quote_ident(name_));
+  admin_sql("DROP DATABASE IF EXISTS " + quoted_identifier(name_) + " WITH (FORCE)");
+  admin_sql("CREATE DATABASE " + quoted_identifier(name_));
   if (!setup_sql.empty()) admin_sql(setup_sql, name_);
 }
 
 ScratchDatabase::~ScratchDatabase() {
   try {
-    admin_sql("DROP DATABASE IF EXISTS " + quote_ident(name_) + " WITH (FORCE)");
+    admin_sql("DROP DATABASE IF EXISTS " + quoted_identifier(name_) + " WITH (FORCE)");
   } catch (...) {
   }
 }

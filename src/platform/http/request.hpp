@@ -2,6 +2,8 @@
 
 // One parsed HTTP request as a handler sees it.
 
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +29,12 @@ struct Request {
 
     // Path parameters of the matched route, percent-decoded, in pattern order.
     std::vector<std::pair<std::string, std::string>> params;
+
+    // Set by the server while the handler runs, once the client has closed or reset the
+    // connection: a long handler looks at `client_gone` to stop early. A client that only
+    // closed its sending side reads as gone too.
+    std::shared_ptr<const std::atomic<bool>> client_gone_flag;
+    bool client_gone() const { return client_gone_flag && client_gone_flag->load(std::memory_order_relaxed); }
 
     // The path of the target, still percent-encoded ("/" when empty).
     std::string_view path() const;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace http {
 
@@ -28,6 +29,14 @@ struct ServerOptions {
     std::size_t header_limit = 64 * 1024;
     // A connection that sends nothing (or receives nothing) for this long is closed.
     std::chrono::seconds idle_timeout{300};
+    // The most client connections held at once; more wait in the listen backlog, so a
+    // flood of connections never uses up the process's file descriptors. Lowered to
+    // half the descriptor limit when that is smaller.
+    std::size_t max_connections = 128;
+    // The Host a request must name (the authority of an absolute-form target counts as
+    // its Host); others are refused with 403 before anything runs. Empty: any Host. An
+    // HTTP/1.1 request without Host, or any with two, is refused with 400 either way.
+    std::function<bool(std::string_view host)> host_allowed;
 };
 
 // Receives an exception that escaped a connection's task (a handler that threw
@@ -50,8 +59,9 @@ public:
     // Set it before `run`.
     void set_error_hook(ErrorHook hook);
 
-    // The accept loop: serves until the process ends. Accept errors (out of file
-    // descriptors, ...) pause it briefly, they never end it.
+    // The accept loop: serves until the process ends. While `max_connections` are open
+    // it accepts no more. Accept errors (out of file descriptors, ...) pause it briefly,
+    // they never end it.
     asio::awaitable<void> run();
 
 private:

@@ -5,27 +5,27 @@
 
 namespace fw::test {
 
-TEST_F(ApiTest, CsvQuotesOnlyCommaQuoteAndLineFeed) {
+TEST_F(ApiTest, CsvIsPostgresCsv) {
   const auto reply = get("/api/table/public/cells/export/csv");
   EXPECT_EQ(reply.status, 200u);
   EXPECT_EQ(reply.header("content-type"), "text/csv; charset=utf-8");
   EXPECT_EQ(reply.header("content-disposition"), "attachment; filename=\"public_cells.csv\"");
-  // Cells are written by their display text (NULL as null, like the text "null"); a
-  // byte array as its hex text.
+  // NULL is the empty field, the empty text "" and the text null stays itself; a byte
+  // array is its hex text.
   EXPECT_EQ(reply.body,
             "id,t,b,num\n"
-            "1,plain,null,1.5\n"
-            "2,\"has,comma\",\\x00ff,null\n"
-            "3,\"has \"\"quote\"\"\",null,null\n"
-            "4,\"line\nfeed\",null,null\n"
-            "5,cr\ronly,null,null\n"
-            "6,null,null,null\n"
-            "7,null,null,null\n"
-            "8,it's,null,null\n"
-            "9,,null,null\n"
-            "10,NULL,null,null\n"
-            "11, spaced ,null,null\n"
-            "12,ünï,null,null\n");
+            "1,plain,,1.5\n"
+            "2,\"has,comma\",\\x00ff,\n"
+            "3,\"has \"\"quote\"\"\",,\n"
+            "4,\"line\nfeed\",,\n"
+            "5,\"cr\ronly\",,\n"
+            "6,null,,\n"
+            "7,,,\n"
+            "8,it's,,\n"
+            "9,\"\",,\n"
+            "10,NULL,,\n"
+            "11, spaced ,,\n"
+            "12,ünï,,\n");
   EXPECT_EQ(get("/api/table/public/quo%22te/export/csv").body, "\"co\"\"l\",\"x,y\"\nit's,v\n");
 }
 
@@ -137,7 +137,7 @@ TEST_F(ApiTest, DownloadNamesAreAlwaysValidHeaders) {
       {"/api/table/public/quo%22te/export/sql", "attachment; filename=\"public_quo\\\"te.sql\"", nullptr},
       {"/api/table/public/line%0Abreak/export/csv", "attachment; filename=\"public_line_break.csv\"", nullptr},
       {"/api/table/odd%20schema/a%2Fb%3Fc%23d%25e%20f%20%C3%A9/export/csv",
-       "attachment; filename=\"odd schema_a/b?c#d%e f _.csv\"", "odd schema_a/b?c#d%e f é.csv"},
+       "attachment; filename=\"odd schema_a_b?c#d%e f _.csv\"", "odd schema_a_b?c#d%e f é.csv"},
   };
   for (const auto& c : cases) {
     const auto reply = get(c.path);

@@ -2,6 +2,7 @@
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
@@ -22,6 +23,31 @@ std::optional<std::string> HttpReply::header(const std::string& lower_name) cons
   return std::nullopt;
 }
 
+namespace {
+
+HttpReply read_reply(tcp::socket& socket, bool head) {
+  beast::flat_buffer buffer;
+  beast::http::response_parser<beast::http::string_body> parser;
+  parser.body_limit(std::numeric_limits<std::uint64_t>::max());
+  parser.skip(head);
+  beast::http::read(socket, buffer, parser);
+  const auto& res = parser.get();
+
+  HttpReply reply;
+  reply.status = res.result_int();
+  for (const auto& field : res) {
+    std::string name(field.name_string());
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    reply.headers.emplace_back(std::move(name), std::string(field.value()));
+  }
+  reply.body = res.body();
+  beast::error_code ec;
+  socket.shutdown(tcp::socket::shutdown_both, ec);
+  return reply;
+}
+
+}  // namespace
+
 HttpReply http_request(std::uint16_t port, const HttpRequest& request) {
   asio::io_context io;
   tcp::socket socket(io);
@@ -39,25 +65,15 @@ HttpReply http_request(std::uint16_t port, const HttpRequest& request) {
     req.prepare_payload();
   }
   beast::http::write(socket, req);
+  return read_reply(socket, request.method == "HEAD");
+}
 
-  beast::flat_buffer buffer;
-  beast::http::response_parser<beast::http::string_body> parser;
-  parser.body_limit(std::numeric_limits<std::uint64_t>::max());
-  parser.skip(request.method == "HEAD");
-  beast::http::read(socket, buffer, parser);
-  const auto& res = parser.get();
-
-  HttpReply reply;
-  reply.status = res.result_int();
-  for (const auto& field : res) {
-    std::string name(field.name_string());
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    reply.headers.emplace_back(std::move(name), std::string(field.value()));
-  }
-  reply.body = res.body();
-  beast::error_code ec;
-  socket.shutdown(tcp::socket::shutdown_both, ec);
-  return reply;
+HttpReply http_raw(std::uint16_t port, const std::string& bytes) {
+  asio::io_context io;
+  tcp::socket socket(io);
+  socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+  asio::write(socket, asio::buffer(bytes));
+  return read_reply(socket, false);
 }
 
 HttpReply http_get(std::uint16_t port, const std::string& target) {

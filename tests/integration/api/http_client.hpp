@@ -23,7 +23,10 @@ struct HttpRequest {
   std::optional<std::string> body;
 };
 
+// Sends a Host of 127.0.0.1 unless `request` names its own.
 HttpReply http_request(std::uint16_t port, const HttpRequest& request);
+// Writes `bytes` as they are and reads one reply.
+HttpReply http_raw(std::uint16_t port, const std::string& bytes);
 HttpReply http_get(std::uint16_t port, const std::string& target);
 // POST with Content-Type application/json.
 HttpReply http_post_json(std::uint16_t port, const std::string& target, const std::string& body);

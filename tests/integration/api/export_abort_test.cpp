@@ -1,0 +1,89 @@
+// An export whose client goes away stops reading at once and closes its database
+// connection, so the requests behind it do not wait for the rest of the table.
+#include <gtest/gtest.h>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <thread>
+
+#include "api_server.hpp"
+#include "http_client.hpp"
+#include "test_db.hpp"
+
+namespace fw::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* ABORT_DB = "fw_api_export_abort";
+
+// Wide rows, so the server sends each as it comes: 100 a second once `slow_switch` holds a
+// row (empty during the catalog load, whose row count reads the view too). A whole export
+// would take close to a minute.
+constexpr const char* SETUP = R"sql(
+  CREATE TABLE slow_switch (on_ bool);
+  CREATE VIEW trickle AS
+    SELECT g, repeat('x', 20000) AS filler FROM generate_series(1, 100000) g
+    WHERE NOT EXISTS (SELECT 1 FROM slow_switch) OR pg_sleep(0.01) IS NOT NULL;
+)sql";
+
+// Backends of the test database other than this one's: the export's connection.
+int backends() {
+  const TestDb* db = test_db();
+  const std::string port = std::to_string(db->port);
+  const char* keys[] = {"host", "port", "dbname", "user", "password", nullptr};
+  const char* values[] = {db->host.c_str(), port.c_str(), "postgres", db->user.c_str(), db->password.c_str(), nullptr};
+  PGconn* conn = PQconnectdbParams(keys, values, 0);
+  int n = -1;
+  if (PQstatus(conn) == CONNECTION_OK) {
+    PGresult* res = PQexec(conn, (std::string("select count(*) from pg_stat_activity where datname = '") +
+                                  ABORT_DB + "'").c_str());
+    if (PQresultStatus(res) == PGRES_TUPLES_OK) n = std::atoi(PQgetvalue(res, 0, 0));
+    PQclear(res);
+  }
+  PQfinish(conn);
+  return n;
+}
+
+bool wait_for_backends(int wanted, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  while (Clock::now() < deadline) {
+    if (backends() == wanted) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+TEST(ExportAbort, ClientGoneEndsTheReadAndFreesItsConnection) {
+  FW_REQUIRE_DB();
+  ScratchDatabase db(ABORT_DB, SETUP);
+  ApiServer server(test_config(ABORT_DB));
+  admin_sql("INSERT INTO slow_switch VALUES (true)", ABORT_DB);
+  ASSERT_TRUE(wait_for_backends(0, 5s));
+
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::socket client(io);
+    client.connect({boost::asio::ip::make_address("127.0.0.1"), server.port()});
+    boost::asio::write(client, boost::asio::buffer(std::string(
+                                   "GET /api/table/public/trickle/export/csv HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")));
+    ASSERT_TRUE(wait_for_backends(1, 10s)) << "the export did not start reading";
+    std::this_thread::sleep_for(300ms);  // rows are arriving
+
+    client.close();
+    const auto closed = Clock::now();
+    EXPECT_TRUE(wait_for_backends(0, 3s)) << "the export's connection outlived its client, attempt " << attempt;
+
+    // The app lock is free again: the next request is answered at once.
+    const HttpReply reply = http_post_json(server.port(), "/api/query", R"({"sql":"select 1 as one"})");
+    EXPECT_EQ(reply.body, R"({"results":[{"columns":["one"],"rows":[["1"]]}]})");
+    EXPECT_LT(Clock::now() - closed, 4s) << "attempt " << attempt;
+  }
+}
+
+}  // namespace
+}  // namespace fw::test
