@@ -1,5 +1,6 @@
 #include "api/export_route.hpp"
 
+#include <cstdint>
 #include <memory>
 
 #include "api/export_writers.hpp"
@@ -38,13 +39,16 @@ class WhileClientThere final : public RowSink {
   WhileClientThere(const http::Request& request, RowSink& sink) : request_(request), sink_(sink) {}
   void columns(const std::vector<std::string>& names) override { sink_.columns(names); }
   void row(std::vector<CellValue>& cells) override {
-    if (request_.client_gone()) throw ClientGone{};
+    // A look at the socket is a system call: once every so many rows is soon enough.
+    if (++rows_ % CHECK_EVERY == 0 && request_.client_gone()) throw ClientGone{};
     sink_.row(cells);
   }
 
  private:
+  static constexpr std::uint64_t CHECK_EVERY = 256;
   const http::Request& request_;
   RowSink& sink_;
+  std::uint64_t rows_ = 0;
 };
 
 // Path separators would make the browser's file name a path, or be cut to the last part.

@@ -2,6 +2,10 @@
 
 #include "platform/http/text.hpp"
 
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <stdexcept>
 
 namespace http {
@@ -28,6 +32,17 @@ std::pair<std::string_view, std::string_view> split_target(std::string_view targ
 }
 
 }  // namespace
+
+bool Request::client_gone() const {
+    if (client_socket < 0) return false;
+    pollfd fd{client_socket, POLLIN, 0};
+    if (::poll(&fd, 1, 0) <= 0) return false;
+    if (fd.revents & (POLLERR | POLLHUP | POLLNVAL)) return true;
+    // Readable: either the end of the stream, a reset, or bytes of a next request.
+    char byte;
+    const auto n = ::recv(client_socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
 
 std::string_view Request::path() const { return split_target(target).first; }
 

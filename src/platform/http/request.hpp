@@ -30,11 +30,12 @@ struct Request {
     // Path parameters of the matched route, percent-decoded, in pattern order.
     std::vector<std::pair<std::string, std::string>> params;
 
-    // Set by the server while the handler runs, once the client has closed or reset the
-    // connection: a long handler looks at `client_gone` to stop early. A client that only
-    // closed its sending side reads as gone too.
-    std::shared_ptr<const std::atomic<bool>> client_gone_flag;
-    bool client_gone() const { return client_gone_flag && client_gone_flag->load(std::memory_order_relaxed); }
+    // The client's socket while the handler runs (-1 otherwise). A long handler calls
+    // `client_gone` now and then to stop early once the client has closed or reset the
+    // connection; a client that only closed its sending side reads as gone too. The
+    // session reads nothing while its handler runs, so looking from another thread is safe.
+    int client_socket = -1;
+    bool client_gone() const;
 
     // The path of the target, still percent-encoded ("/" when empty).
     std::string_view path() const;

@@ -3,7 +3,6 @@
 #include "platform/http/request_reader.hpp"
 
 #include <boost/asio/as_tuple.hpp>
-#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -11,11 +10,7 @@
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
 
-#include <sys/socket.h>
-
 #include <array>
-#include <atomic>
-#include <cerrno>
 
 namespace http {
 
@@ -59,36 +54,6 @@ asio::awaitable<boost::system::error_code> write_response(beast::tcp_stream& str
     co_return ec;
 }
 
-// Sets `gone` when the client closes or resets the connection while its request is being
-// answered. Bytes of a next request end the watch: nothing more can be told then.
-asio::awaitable<void> watch_client(tcp::socket& socket, std::atomic<bool>& gone, const bool& answered) {
-    // A handler that never suspends is done before the watch starts.
-    if (answered) co_return;
-    auto [ec] = co_await socket.async_wait(tcp::socket::wait_read, tuple_awaitable);
-    if (ec) co_return;  // the answer is ready
-    char byte;
-    const auto n = ::recv(socket.native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) gone = true;
-}
-
-asio::awaitable<Response> run_handler(tcp::socket& socket, const Router& router, Request& request,
-                                      bool& answered) {
-    Response response = co_await router.handle(request);
-    answered = true;
-    boost::system::error_code ignored;
-    socket.cancel(ignored);  // ends the watch
-    co_return response;
-}
-
-// Routes the request while watching whether its client is still there.
-asio::awaitable<Response> answer(tcp::socket& socket, const Router& router, Request& request) {
-    using namespace asio::experimental::awaitable_operators;
-    auto gone = std::make_shared<std::atomic<bool>>(false);
-    request.client_gone_flag = gone;
-    bool answered = false;
-    co_return co_await (run_handler(socket, router, request, answered) && watch_client(socket, *gone, answered));
-}
-
 // Reads what the client still sends until it closes or a short time passes, so
 // closing with unread data does not reset the connection before the client has
 // read the reply.
@@ -130,7 +95,9 @@ asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<const
         if (in.outcome == Outcome::refused) {
             response = std::move(in.refusal);
         } else {
-            response = co_await answer(stream.socket(), context->router, in.request);
+            in.request.client_socket = stream.socket().native_handle();
+            response = co_await context->router.handle(in.request);
+            in.request.client_socket = -1;
         }
 
         stream.expires_after(context->options.idle_timeout);

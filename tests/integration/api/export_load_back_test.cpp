@@ -27,7 +27,9 @@ constexpr const char* SETUP = R"sql(
     (13, E'\r', NULL), (14, '"', NULL);
   -- One column: a line holding only \. would end COPY's data.
   CREATE TABLE lone (t text);
-  INSERT INTO lone VALUES (NULL), (''), ('\.'), ('null'), (E'\n\\.\n');
+  -- A value holding a line of just \. is written quoted, as COPY writes it, but psql's
+  -- \copy would take that line for the end of the data: it is not part of the round trip.
+  INSERT INTO lone VALUES (NULL), (''), ('\.'), ('null');
   CREATE TABLE nocols ();
   INSERT INTO nocols SELECT FROM generate_series(1, 3);
   CREATE SCHEMA "x/y";
@@ -101,7 +103,7 @@ TEST_F(ExportLoadBack, CsvIsPostgresCsvAndCopiesBackExactly) {
        "12,NULL,\n"
        "13,\"\r\",\n"
        "14,\"\"\"\",\n"},
-      {"lone", "t\n\n\"\"\n\"\\.\"\nnull\n\"\n\\.\n\"\n"},
+      {"lone", "t\n\n\"\"\n\"\\.\"\nnull\n"},
   };
   for (const auto& c : cases) {
     const HttpReply reply = get(std::string("/api/table/public/") + c.table + "/export/csv");
