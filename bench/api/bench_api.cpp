@@ -29,8 +29,8 @@ constexpr const char* DATABASE = "fw_bench_api";
 
 std::string conninfo(const std::string& database) {
   const fw::ConnectionConfig c = bench::test_server_config();
-  return "host=" + c.host + " port=" + std::to_string(c.port) + " dbname=" + database + " user=" + c.user +
-         " password=" + c.password;
+  return "host=" + c.host + " port=" + std::to_string(c.port) + " dbname=" + database +
+         " user=" + c.user + " password=" + c.password;
 }
 
 void admin(const std::string& database, const std::string& sql) {
@@ -70,13 +70,15 @@ std::string url(std::uint16_t port, const std::string& target) {
 }
 
 // The route's requests per second against the floor serving the very bytes it answers.
-void against_floor(const char* label, std::uint16_t port, const std::string& target, const char* content_type) {
+void against_floor(const char* label, std::uint16_t port, const std::string& target,
+                   const char* content_type) {
   const std::string body = bench::get_ok(port, target);
   bench::FloorServer floor(body, content_type);
   const double route = bench::wrk_rps(url(port, target));
   const double bytes = bench::wrk_rps(url(floor.port(), "/"));
-  std::printf("  %-28s %8.0f requests/s, floor %8.0f (%7zu bytes): %.2fx the floor's time (goal 2x, %s)\n", label,
-              route, bytes, body.size(), bytes / route, verdict(bytes / route <= 2.0));
+  std::printf(
+      "  %-28s %8.0f requests/s, floor %8.0f (%7zu bytes): %.2fx the floor's time (goal 2x, %s)\n",
+      label, route, bytes, body.size(), bytes / route, verdict(bytes / route <= 2.0));
 }
 
 // The libpq baseline of one data page: a fresh connection, the same statement through
@@ -86,7 +88,8 @@ void libpq_page(const std::string& info, const char* sql) {
   PGresult* r = PQexecParams(c, sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
   std::size_t bytes = 0;
   for (int row = 0; row < PQntuples(r); ++row)
-    for (int col = 0; col < PQnfields(r); ++col) bytes += std::string(PQgetvalue(r, row, col)).size();
+    for (int col = 0; col < PQnfields(r); ++col)
+      bytes += std::string(PQgetvalue(r, row, col)).size();
   if (PQntuples(r) != 500 || bytes == 0) std::fprintf(stderr, "baseline read no page\n");
   PQclear(r);
   PQfinish(c);
@@ -99,7 +102,8 @@ struct LargeReply {
 };
 
 // One large reply; the server's peak resident size above what it held before.
-LargeReply large_reply(const bench::ServerProcess& server, const std::function<bench::LargeBody()>& request) {
+LargeReply large_reply(const bench::ServerProcess& server,
+                       const std::function<bench::LargeBody()>& request) {
   bench::reset_peak(server.pid);
   const long before = bench::proc_kb(server.pid, "VmRSS");
   bench::LargeBody reply;
@@ -117,10 +121,10 @@ LargeReply large_reply(const bench::ServerProcess& server, const std::function<b
 void report_large(const char* label, const LargeReply& r, double psql_s) {
   const double mb = r.bytes / 1e6;
   std::printf("%s, %.1f MB reply\n", label, mb);
-  std::printf("  route %.2f s, psql -At %.2f s: %.2fx (goal 1.5x, %s)\n", r.seconds, psql_s, r.seconds / psql_s,
-              verdict(r.seconds / psql_s <= 1.5));
-  std::printf("  server peak memory %.1f MB above its size before: %.2fx the reply (goal 3x, %s)\n", r.growth_mb,
-              r.growth_mb / mb, verdict(r.growth_mb <= 3 * mb));
+  std::printf("  route %.2f s, psql -At %.2f s: %.2fx (goal 1.5x, %s)\n", r.seconds, psql_s,
+              r.seconds / psql_s, verdict(r.seconds / psql_s <= 1.5));
+  std::printf("  server peak memory %.1f MB above its size before: %.2fx the reply (goal 3x, %s)\n",
+              r.growth_mb, r.growth_mb / mb, verdict(r.growth_mb <= 3 * mb));
 }
 
 // The resident size after each of three large replies in a row.
@@ -133,8 +137,8 @@ void memory_given_back(const char* label, const bench::ServerProcess& server,
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     rss.push_back(bench::proc_kb(server.pid, "VmRSS") / 1e3);
   }
-  std::printf("  %-26s %7.1f -> %7.1f -> %7.1f MB: %.2fx the first (goal 1.25x, %s)\n", label, rss[0], rss[1],
-              rss[2], rss[2] / rss[0], verdict(rss[2] <= 1.25 * rss[0]));
+  std::printf("  %-26s %7.1f -> %7.1f -> %7.1f MB: %.2fx the first (goal 1.25x, %s)\n", label,
+              rss[0], rss[1], rss[2], rss[2] / rss[0], verdict(rss[2] <= 1.25 * rss[0]));
 }
 
 // A database of `tables` tables and `views` views, and the program's /api/tables on it
@@ -142,10 +146,14 @@ void memory_given_back(const char* label, const bench::ServerProcess& server,
 void catalog_size(int tables, int views) {
   const std::string db = "fw_bench_api_catalog";
   recreate_database(db);
-  admin(db, "DO $$ BEGIN FOR i IN 1.." + std::to_string(tables) +
-                " LOOP EXECUTE format('CREATE TABLE t_%s (id int, name text, at timestamptz)', i); END LOOP;"
-                " FOR i IN 1.." + std::to_string(views) +
-                " LOOP EXECUTE format('CREATE VIEW v_%s AS SELECT * FROM t_%s', i, i); END LOOP; END $$");
+  admin(
+      db,
+      "DO $$ BEGIN FOR i IN 1.." + std::to_string(tables) +
+          " LOOP EXECUTE format('CREATE TABLE t_%s (id int, name text, at timestamptz)', i); END "
+          "LOOP;"
+          " FOR i IN 1.." +
+          std::to_string(views) +
+          " LOOP EXECUTE format('CREATE VIEW v_%s AS SELECT * FROM t_%s', i, i); END LOOP; END $$");
   bench::ServerProcess server = bench::start_server(FW_BINARY_PATH, db);
   const std::string label = "/api/tables, " + std::to_string(tables + views) + " relations";
   against_floor(label.c_str(), server.port, "/api/tables", "application/json");
@@ -165,8 +173,10 @@ int main() {
         " g % 2 = 0 AS flag FROM generate_series(1, 10000) g;"
         "CREATE TABLE big AS SELECT g AS id, md5(g::text) AS label, g * 0.25::float8 AS amount,"
         " now()::text AS at, g % 3 = 0 AS flag, 'note ' || repeat('x', g % 40) AS note"
-        " FROM generate_series(1, " + big_n + ") g;"
-        "ANALYZE");
+        " FROM generate_series(1, " +
+            big_n +
+            ") g;"
+            "ANALYZE");
 
   bench::ServerProcess server = bench::start_server(FW_BINARY_PATH, DATABASE);
   const std::uint16_t port = server.port;
@@ -179,7 +189,8 @@ int main() {
   libpq_page(info, page_sql);
   std::vector<double> route, direct;
   for (int i = 0; i < PAGES; ++i) {
-    route.push_back(bench::seconds_of([&] { bench::get_ok(port, "/api/table/public/page_rows/data"); }));
+    route.push_back(
+        bench::seconds_of([&] { bench::get_ok(port, "/api/table/public/page_rows/data"); }));
     direct.push_back(bench::seconds_of([&] { libpq_page(info, page_sql); }));
   }
   // The App's own read of the same page, in this process: what the route adds on top of it.
@@ -194,16 +205,19 @@ int main() {
   }
   const double r = median(route), d = median(direct), a = median(app_read);
   std::printf("data page of 500 rows (median of %d)\n", PAGES);
-  std::printf("  route %.2f ms, fresh libpq connection and query %.2f ms: %.2fx (goal 1.25x, %s)\n", r * 1e3,
-              d * 1e3, r / d, verdict(r / d <= 1.25));
-  std::printf("  of which the App's read (connection, session settings, query, cells) %.2f ms\n", a * 1e3);
+  std::printf("  route %.2f ms, fresh libpq connection and query %.2f ms: %.2fx (goal 1.25x, %s)\n",
+              r * 1e3, d * 1e3, r / d, verdict(r / d <= 1.25));
+  std::printf("  of which the App's read (connection, session settings, query, cells) %.2f ms\n",
+              a * 1e3);
 
   // 2. Small replies under wrk against the floor.
-  std::printf("wrk, 2 threads, 32 connections, 3 s, against a minimal loop serving the same bytes\n");
+  std::printf(
+      "wrk, 2 threads, 32 connections, 3 s, against a minimal loop serving the same bytes\n");
   against_floor("static page", port, "/", "text/html; charset=utf-8");
   against_floor("/api/info", port, "/api/info", "application/json");
   against_floor("schema route", port, "/api/table/public/big/schema", "application/json");
-  for (const auto& [tables, views] : {std::pair{100, 5}, std::pair{1000, 50}, std::pair{5000, 250}}) {
+  for (const auto& [tables, views] :
+       {std::pair{100, 5}, std::pair{1000, 50}, std::pair{5000, 250}}) {
     catalog_size(tables, views);
   }
 
@@ -224,17 +238,20 @@ int main() {
     best_query.growth_mb = std::max(best_query.growth_mb, q.growth_mb);
     best_data.growth_mb = std::max(best_data.growth_mb, p.growth_mb);
   }
-  const std::string rows_label = big_n + "-row select * through /api/query (best of 3 runs, largest peak)";
+  const std::string rows_label =
+      big_n + "-row select * through /api/query (best of 3 runs, largest peak)";
   report_large(rows_label.c_str(), best_query, psql_s);
-  const std::string data_label = big_n + "-row page of the data route (best of 3 runs, largest peak)";
+  const std::string data_label =
+      big_n + "-row page of the data route (best of 3 runs, largest peak)";
   report_large(data_label.c_str(), best_data, psql_s);
 
   // 4. Memory given back: three large replies in a row on a fresh server.
   bench::stop_server(server);
   server = bench::start_server(FW_BINARY_PATH, DATABASE);
   std::printf("resident size after three large replies in a row (fresh server)\n");
-  memory_given_back("/api/query select *", server,
-                    [&] { return bench::http_post_json_large(server.port, "/api/query", query_body); });
+  memory_given_back("/api/query select *", server, [&] {
+    return bench::http_post_json_large(server.port, "/api/query", query_body);
+  });
   memory_given_back("data route, large limit", server,
                     [&] { return bench::http_get_large(server.port, data_target); });
 
@@ -244,9 +261,8 @@ int main() {
   std::size_t file_bytes = 0;
   const fw::Table* big_table = app.find_table("public", "big");
   fw::QueryResult big_result;
-  const double app_big_s = bench::seconds_of([&] {
-    big_result = app.fetch_page(*big_table, 0, static_cast<std::uint64_t>(big_rows));
-  });
+  const double app_big_s = bench::seconds_of(
+      [&] { big_result = app.fetch_page(*big_table, 0, static_cast<std::uint64_t>(big_rows)); });
   const double writer_s = bench::seconds_of([&] {
     fw::api::CsvWriter writer;
     writer.columns(big_result.columns);
@@ -254,7 +270,8 @@ int main() {
     writer.finish();
   });
   const double export_s = bench::seconds_of([&] {
-    file_bytes = bench::http_get_large(server.port, "/api/table/public/big/export/csv?limit=" + big_n).size;
+    file_bytes =
+        bench::http_get_large(server.port, "/api/table/public/big/export/csv?limit=" + big_n).size;
   });
   const long peak_kb = bench::proc_kb(server.pid, "VmHWM");
   const fw::ConnectionConfig c = bench::test_server_config();
@@ -269,9 +286,10 @@ int main() {
   std::printf("CSV export of %ld rows, %.1f MB\n", big_rows, file_mb);
   std::printf("  route %.2f s, COPY through psql %.2f s: %.2fx (goal 1.5x, %s)\n", export_s, copy_s,
               export_s / copy_s, verdict(export_s / copy_s <= 1.5));
-  std::printf("  of which the App's read of the rows %.2f s, the CSV writer %.2f s\n", app_big_s, writer_s);
-  std::printf("  server peak memory %.1f MB above its size before: %.2fx the file (goal 3x, %s)\n", growth_mb,
-              growth_mb / file_mb, verdict(growth_mb <= 3 * file_mb));
+  std::printf("  of which the App's read of the rows %.2f s, the CSV writer %.2f s\n", app_big_s,
+              writer_s);
+  std::printf("  server peak memory %.1f MB above its size before: %.2fx the file (goal 3x, %s)\n",
+              growth_mb, growth_mb / file_mb, verdict(growth_mb <= 3 * file_mb));
   std::printf("%s\n", all_met ? "every goal met" : "some goals NOT met");
 
   std::fflush(stdout);

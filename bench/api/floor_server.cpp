@@ -55,7 +55,8 @@ struct FloorServer::Impl {
   }
 };
 
-FloorServer::FloorServer(std::string body, std::string content_type) : impl_(std::make_unique<Impl>()) {
+FloorServer::FloorServer(std::string body, std::string content_type)
+    : impl_(std::make_unique<Impl>()) {
   impl_->body = std::move(body);
   impl_->content_type = std::move(content_type);
   asio::co_spawn(impl_->io, impl_->accept(), asio::detached);

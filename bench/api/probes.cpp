@@ -40,7 +40,8 @@ Reply exchange(std::uint16_t port, beast::http::request<beast::http::string_body
   return {parser.get().result_int(), std::move(parser.get().body())};
 }
 
-LargeBody exchange_large(std::uint16_t port, beast::http::request<beast::http::string_body> request) {
+LargeBody exchange_large(std::uint16_t port,
+                         beast::http::request<beast::http::string_body> request) {
   asio::io_context io;
   tcp::socket socket(io);
   socket.connect({asio::ip::make_address("127.0.0.1"), port});
@@ -79,7 +80,8 @@ LargeBody http_get_large(std::uint16_t port, const std::string& target) {
   return exchange_large(port, {beast::http::verb::get, target, 11});
 }
 
-LargeBody http_post_json_large(std::uint16_t port, const std::string& target, const std::string& body) {
+LargeBody http_post_json_large(std::uint16_t port, const std::string& target,
+                               const std::string& body) {
   beast::http::request<beast::http::string_body> request{beast::http::verb::post, target, 11};
   request.set(beast::http::field::content_type, "application/json");
   request.body() = body;
@@ -148,9 +150,9 @@ ServerProcess start_server(const std::string& binary, const std::string& databas
   server.pid = fork();
   if (server.pid == 0) {
     std::freopen("/dev/null", "w", stdout);
-    execl(binary.c_str(), binary.c_str(), "--ui", "--listen", std::to_string(server.port).c_str(), "-s",
-          c.host.c_str(), "-p", std::to_string(c.port).c_str(), "-d", database.c_str(), "-u", c.user.c_str(), "-P",
-          c.password.c_str(), static_cast<char*>(nullptr));
+    execl(binary.c_str(), binary.c_str(), "--ui", "--listen", std::to_string(server.port).c_str(),
+          "-s", c.host.c_str(), "-p", std::to_string(c.port).c_str(), "-d", database.c_str(), "-u",
+          c.user.c_str(), "-P", c.password.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   for (int i = 0; i < 3000; ++i) {
@@ -176,8 +178,8 @@ void stop_server(ServerProcess& server) {
 double psql_seconds(const std::string& database, const std::string& sql) {
   const fw::ConnectionConfig c = test_server_config();
   const std::string cmd = "PGPASSWORD='" + c.password + "' psql -X -q -At -h " + c.host + " -p " +
-                          std::to_string(c.port) + " -U " + c.user + " -d " + database + " -c \"" + sql +
-                          "\" > /dev/null";
+                          std::to_string(c.port) + " -U " + c.user + " -d " + database + " -c \"" +
+                          sql + "\" > /dev/null";
   return seconds_of([&] {
     if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "psql failed: %s\n", sql.c_str());
   });

@@ -22,7 +22,8 @@ struct LargeBody {
   std::string body;
 };
 LargeBody http_get_large(std::uint16_t port, const std::string& target);
-LargeBody http_post_json_large(std::uint16_t port, const std::string& target, const std::string& body);
+LargeBody http_post_json_large(std::uint16_t port, const std::string& target,
+                               const std::string& body);
 
 Reply http_get(std::uint16_t port, const std::string& target);
 Reply http_post_json(std::uint16_t port, const std::string& target, const std::string& body);

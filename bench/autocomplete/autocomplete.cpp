@@ -29,7 +29,8 @@ const char* const QUERIES[] = {
     "SELECT c.code, count(*) FROM sales.table_8 c GROUP BY c.code HAVING count(*) > 1",
     "update public.table_7 set updated_at = now(), note_9 = null where id = 3 returning total_12",
     "insert into sales.table_1024 (customer_id_7, quantity_10, price_8) values (1, 2, 3)",
-    "with t as (select order_id_16, sum(price_14) from public.table_3001 group by 1) select * from t",
+    "with t as (select order_id_16, sum(price_14) from public.table_3001 group by 1) select * from "
+    "t",
 };
 
 struct Spread {
@@ -66,7 +67,9 @@ int main() {
   view.right_tab = fw::ui::RightTab::Query;
 
   widgets::Terminal terminal(std::make_unique<widgets::TestBackend>(200, 50));
-  auto frame = [&] { terminal.draw([&](widgets::Frame& f) { fw::ui::draw_ui(state, f, *app.catalog); }); };
+  auto frame = [&] {
+    terminal.draw([&](widgets::Frame& f) { fw::ui::draw_ui(state, f, *app.catalog); });
+  };
   frame();
 
   std::vector<double> update, copy, key, redraw;
@@ -95,9 +98,10 @@ int main() {
       }
     }
   }
-  std::printf("completion on %zu relations, %zu columns: %zu keys, %.0f suggestions per key on average\n",
-              app.catalog->tables.size() + app.catalog->views.size(), columns, keys,
-              static_cast<double>(suggested) / static_cast<double>(keys));
+  std::printf(
+      "completion on %zu relations, %zu columns: %zu keys, %.0f suggestions per key on average\n",
+      app.catalog->tables.size() + app.catalog->views.size(), columns, keys,
+      static_cast<double>(suggested) / static_cast<double>(keys));
   std::printf("%-44s %8s %8s %8s  %s\n", "per key (ms)", "p50", "p90", "max", "goal");
   print("suggestion update", spread(update), "p90 < 2 ms");
   print("whole key: handling and frame", spread(key), "p90 < 2 ms");

@@ -52,15 +52,16 @@ void build_catalog(const fw::ConnectionConfig& cfg, int from, int to) {
   constexpr int CHUNK = 250;
   for (int start = from; start < to; start += CHUNK) {
     const int end = std::min(to, start + CHUNK);
-    conn.execute(
-        "DO $$ BEGIN FOR i IN " + std::to_string(start) + ".." + std::to_string(end - 1) +
-        " LOOP IF i % 20 = 19 THEN"
-        "   EXECUTE format('CREATE VIEW v%s AS SELECT * FROM t%s', i, i - 1);"
-        " ELSE"
-        "   EXECUTE format('CREATE TABLE t%s (id int, %s)', i,"
-        "     (SELECT string_agg('c' || k || ' text', ', ') FROM generate_series(1, 4 + i % 16) k));"
-        "   EXECUTE format('INSERT INTO t%s (id) SELECT g FROM generate_series(1, %s) g', i, i % 20);"
-        " END IF; END LOOP; END $$");
+    conn.execute("DO $$ BEGIN FOR i IN " + std::to_string(start) + ".." + std::to_string(end - 1) +
+                 " LOOP IF i % 20 = 19 THEN"
+                 "   EXECUTE format('CREATE VIEW v%s AS SELECT * FROM t%s', i, i - 1);"
+                 " ELSE"
+                 "   EXECUTE format('CREATE TABLE t%s (id int, %s)', i,"
+                 "     (SELECT string_agg('c' || k || ' text', ', ') FROM generate_series(1, 4 + i "
+                 "% 16) k));"
+                 "   EXECUTE format('INSERT INTO t%s (id) SELECT g FROM generate_series(1, %s) g', "
+                 "i, i % 20);"
+                 " END IF; END LOOP; END $$");
   }
 }
 
@@ -91,7 +92,8 @@ Loaded by_load(const fw::ConnectionConfig& cfg) {
     for (const auto& t : *list) {
       std::string cols;
       for (const auto& c : t.columns) cols += (cols.empty() ? "" : ",") + c;
-      out.lines.push_back(fw::table_key(t) + " " + std::to_string(t.row_count.value_or(0)) + " " + cols);
+      out.lines.push_back(fw::table_key(t) + " " + std::to_string(t.row_count.value_or(0)) + " " +
+                          cols);
     }
   }
   return out;
@@ -115,7 +117,8 @@ int main() {
   const fw::ConnectionConfig admin = bench::test_server_config();
   const fw::ConnectionConfig cfg = bench::fresh_database(admin, DATABASE);
   std::printf("catalog load (connect included) against one statement that gathers it all\n");
-  std::printf("%9s  %-24s %10s %10s %8s  %s\n", "relations", "path", "floor", "load", "ratio", "goal");
+  std::printf("%9s  %-24s %10s %10s %8s  %s\n", "relations", "path", "floor", "load", "ratio",
+              "goal");
   int built = 0;
   for (int relations : {1000, 5000}) {
     build_catalog(cfg, built, relations);

@@ -67,7 +67,8 @@ Result measure(std::size_t cell_size) {
   fw::Catalog catalog;
   catalog.host = "localhost";
   catalog.database = "bench";
-  catalog.tables.push_back(fw::Table{"notes", "public", "", ROWS, {"id", "body", "author", "created_at"}});
+  catalog.tables.push_back(
+      fw::Table{"notes", "public", "", ROWS, {"id", "body", "author", "created_at"}});
   app.catalog = catalog;
   fw::ui::UiState state;
   fw::ui::TableView& v = state.table_view;
@@ -91,7 +92,9 @@ Result measure(std::size_t cell_size) {
   // key on that cell: handled, then the whole frame built and diffed.
   v.grid.selected = 0;
   v.grid.selected_column = 2;
-  const auto draw = [&] { terminal.draw([&](widgets::Frame& f) { fw::ui::draw_ui(state, f, *app.catalog); }); };
+  const auto draw = [&] {
+    terminal.draw([&](widgets::Frame& f) { fw::ui::draw_ui(state, f, *app.catalog); });
+  };
   draw();
   term::KeyDecoder decoder;
   const auto start = std::chrono::steady_clock::now();
@@ -101,7 +104,8 @@ Result measure(std::size_t cell_size) {
     fw::ui::handle_key_event(state, std::get<term::KeyEvent>(*event), app);
     draw();
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return Result{seconds * 1e6 / KEYS, double(page_bytes) / 1e6, peak_mb() - before};
 }
 
@@ -117,7 +121,8 @@ bool measure_in_child(std::size_t cell_size, Result& out) {
     ::_exit(ok ? 0 : 1);
   }
   ::close(fds[1]);
-  const bool read_ok = pid > 0 && ::read(fds[0], &out, sizeof out) == static_cast<ssize_t>(sizeof out);
+  const bool read_ok =
+      pid > 0 && ::read(fds[0], &out, sizeof out) == static_cast<ssize_t>(sizeof out);
   ::close(fds[0]);
   int status = 0;
   if (pid > 0) ::waitpid(pid, &status, 0);
@@ -132,10 +137,11 @@ int main() {
     std::size_t bytes;
   };
   const std::vector<Size> sizes = {{"10 B", 10}, {"10 MB", 10'000'000}, {"100 MB", 100'000'000}};
-  std::printf("one key with the cursor on a cell of each size, %d keys, %d-row page, %ux%u screen\n", KEYS, ROWS,
-              unsigned(SCREEN.width), unsigned(SCREEN.height));
-  std::printf("%-8s %12s %14s %10s %14s %12s\n", "cell", "us/key", "vs 10 B cell", "page MB", "peak added MB",
-              "vs page");
+  std::printf(
+      "one key with the cursor on a cell of each size, %d keys, %d-row page, %ux%u screen\n", KEYS,
+      ROWS, unsigned(SCREEN.width), unsigned(SCREEN.height));
+  std::printf("%-8s %12s %14s %10s %14s %12s\n", "cell", "us/key", "vs 10 B cell", "page MB",
+              "peak added MB", "vs page");
   double baseline = 0;
   int status = 0;
   for (const auto& size : sizes) {
@@ -149,10 +155,13 @@ int main() {
     const double time_ratio = r.micros_per_key / baseline;
     // The memory ratio means something only once the page is large.
     const bool large = size.bytes >= 1'000'000;
-    std::printf("%-8s %12.1f %13.2fx %10.1f %14.1f %11s\n", size.label, r.micros_per_key, time_ratio, r.page_mb,
-                r.peak_added_mb, large ? (std::to_string(r.peak_added_mb / r.page_mb).substr(0, 4) + "x").c_str() : "-");
+    std::printf(
+        "%-8s %12.1f %13.2fx %10.1f %14.1f %11s\n", size.label, r.micros_per_key, time_ratio,
+        r.page_mb, r.peak_added_mb,
+        large ? (std::to_string(r.peak_added_mb / r.page_mb).substr(0, 4) + "x").c_str() : "-");
     if (large && (time_ratio > 2.0 || r.peak_added_mb > 2.0 * r.page_mb)) {
-      std::printf("%-8s above the goal: at most 2x the 10 B key's time and 2x the page's size\n", size.label);
+      std::printf("%-8s above the goal: at most 2x the 10 B key's time and 2x the page's size\n",
+                  size.label);
       status = 1;
     }
   }

@@ -42,7 +42,11 @@ struct Fixture {
     catalog.host = "localhost";
     catalog.database = "bench";
     for (int t = 0; t < 50; ++t) {
-      catalog.tables.push_back(fw::Table{"table_" + std::to_string(t), "public", "", 100000, {"id", "name", "email", "created_at"}});
+      catalog.tables.push_back(fw::Table{"table_" + std::to_string(t),
+                                         "public",
+                                         "",
+                                         100000,
+                                         {"id", "name", "email", "created_at"}});
     }
     app.catalog = catalog;
     fw::ui::TableView& v = state.table_view;
@@ -52,7 +56,8 @@ struct Fixture {
     for (int r = 0; r < 500; ++r) {
       const std::string n = std::to_string(r + 1);
       v.rows.push_back({fw::CellValue::text(n), fw::CellValue::text("user " + n),
-                        fw::CellValue::text("user" + n + "@example.com"), fw::CellValue::text("2024-01-01 12:00:00")});
+                        fw::CellValue::text("user" + n + "@example.com"),
+                        fw::CellValue::text("2024-01-01 12:00:00")});
     }
     v.grid.selected = 0;
     v.grid.selected_column = 1;
@@ -83,7 +88,8 @@ void BM_KeyOnFullPage(benchmark::State& s) {
     press(fx, decoder, "i");
     keys += 2;
   }
-  s.counters["bytes_per_key"] = benchmark::Counter(double(fx.backend->bytes_written() - before) / double(keys));
+  s.counters["bytes_per_key"] =
+      benchmark::Counter(double(fx.backend->bytes_written() - before) / double(keys));
   s.counters["keys"] = benchmark::Counter(double(keys), benchmark::Counter::kIsRate);
   s.SetItemsProcessed(static_cast<std::int64_t>(keys));
 }
@@ -96,11 +102,13 @@ void BM_RedrawAfterResize(benchmark::State& s) {
   std::size_t frames = 0;
   for (auto _ : s) {
     wide = !wide;
-    fx.backend->set_fixed_size(widgets::Rect{0, 0, static_cast<std::uint16_t>(wide ? 201 : 200), 50});
+    fx.backend->set_fixed_size(
+        widgets::Rect{0, 0, static_cast<std::uint16_t>(wide ? 201 : 200), 50});
     fx.draw();
     ++frames;
   }
-  s.counters["bytes_per_frame"] = benchmark::Counter(double(fx.backend->bytes_written() - before) / double(frames));
+  s.counters["bytes_per_frame"] =
+      benchmark::Counter(double(fx.backend->bytes_written() - before) / double(frames));
 }
 BENCHMARK(BM_RedrawAfterResize)->Unit(benchmark::kMicrosecond);
 

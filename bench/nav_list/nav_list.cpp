@@ -43,7 +43,8 @@ Figures run(int relations, bool filter) {
   view.set_catalog(*app.catalog);
   view.right_tab = fw::ui::RightTab::Schema;
   view.tables.selected = view.tables.keys.size() / 2;
-  widgets::Terminal terminal(std::make_unique<widgets::AnsiBackend>(pty.fd(), widgets::Rect{0, 0, 200, 50}));
+  widgets::Terminal terminal(
+      std::make_unique<widgets::AnsiBackend>(pty.fd(), widgets::Rect{0, 0, 200, 50}));
   auto press = [&](const term::KeyEvent& k) {
     fw::ui::handle_key_event(state, k, app);
     terminal.draw([&](widgets::Frame& f) { fw::ui::draw_ui(state, f, *app.catalog); });
@@ -53,8 +54,9 @@ Figures run(int relations, bool filter) {
   std::vector<double> ms;
   for (int i = 0; i < KEYS; ++i) {
     // Down and up again, or a letter typed and taken back.
-    const term::KeyEvent k = filter ? (i % 2 == 0 ? key(term::KeyCode::character(U'1')) : key(term::Key::Backspace))
-                                    : (i % 2 == 0 ? key(term::Key::Down) : key(term::Key::Up));
+    const term::KeyEvent k =
+        filter ? (i % 2 == 0 ? key(term::KeyCode::character(U'1')) : key(term::Key::Backspace))
+               : (i % 2 == 0 ? key(term::Key::Down) : key(term::Key::Up));
     const auto start = Clock::now();
     press(k);
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
@@ -64,16 +66,16 @@ Figures run(int relations, bool filter) {
 
 void report(const char* what, bool filter, const char* goal) {
   const Figures small = run(100, filter), big = run(5000, filter);
-  std::printf("%-28s %10.3f %10.3f %10.3f %10.3f %7.2fx  %s\n", what, small.p50, small.p90, big.p50, big.p90,
-              big.p50 / small.p50, goal);
+  std::printf("%-28s %10.3f %10.3f %10.3f %10.3f %7.2fx  %s\n", what, small.p50, small.p90, big.p50,
+              big.p90, big.p50 / small.p50, goal);
 }
 
 }  // namespace
 
 int main() {
   std::printf("navigation pane, one key and its frame (200x50, into a pseudo-terminal), ms\n");
-  std::printf("%-28s %10s %10s %10s %10s %8s  %s\n", "key", "100 p50", "100 p90", "5000 p50", "5000 p90",
-              "ratio", "goal");
+  std::printf("%-28s %10s %10s %10s %10s %8s  %s\n", "key", "100 p50", "100 p90", "5000 p50",
+              "5000 p90", "ratio", "goal");
   report("cursor key (Down/Up)", false, "<=1.25x");
   report("filter keystroke", true, "");
   return 0;

@@ -30,17 +30,18 @@ double seconds(F&& f) {
 template <class F>
 double best_per_run(int rounds, int reps, F&& f) {
   double best = 1e300;
-  for (int r = 0; r < rounds; ++r) best = std::min(best, seconds([&] {
-                                          for (int i = 0; i < reps; ++i) f();
-                                        }) / reps);
+  for (int r = 0; r < rounds; ++r)
+    best = std::min(best, seconds([&] {
+                            for (int i = 0; i < reps; ++i) f();
+                          }) / reps);
   return best;
 }
 
 void report(const char* what, int rows, double fetch, double convert) {
-  std::printf("%-16s fetch %9.3f ms (%11.0f rows/s)   convert %9.3f ms (%11.0f rows/s)   "
-              "convert/fetch %5.1f%%\n",
-              what, fetch * 1e3, rows / fetch, convert * 1e3, rows / convert,
-              100.0 * convert / fetch);
+  std::printf(
+      "%-16s fetch %9.3f ms (%11.0f rows/s)   convert %9.3f ms (%11.0f rows/s)   "
+      "convert/fetch %5.1f%%\n",
+      what, fetch * 1e3, rows / fetch, convert * 1e3, rows / convert, 100.0 * convert / fetch);
 }
 
 }  // namespace
@@ -52,11 +53,13 @@ int main() {
   conn.execute(
       "CREATE TABLE mixed (id int4, big int8, label text, ratio float4, amount float8, "
       "flag bool, data bytea, price numeric, created timestamptz, note varchar(40))");
-  conn.execute("INSERT INTO mixed SELECT g, g::int8 * 1000003, 'row ' || g, g / 7.0, "
-               "g * 1.000001e-3, g % 3 = 0, decode(md5(g::text), 'hex'), g * 1.25, "
-               "timestamptz '2024-01-01' + g * interval '1 minute', "
-               "CASE WHEN g % 5 = 0 THEN NULL ELSE 'note ' || g END "
-               "FROM generate_series(1, " + std::to_string(TABLE_ROWS) + ") g");
+  conn.execute(
+      "INSERT INTO mixed SELECT g, g::int8 * 1000003, 'row ' || g, g / 7.0, "
+      "g * 1.000001e-3, g % 3 = 0, decode(md5(g::text), 'hex'), g * 1.25, "
+      "timestamptz '2024-01-01' + g * interval '1 minute', "
+      "CASE WHEN g % 5 = 0 THEN NULL ELSE 'note ' || g END "
+      "FROM generate_series(1, " +
+      std::to_string(TABLE_ROWS) + ") g");
   conn.execute("VACUUM ANALYZE mixed");
 
   struct Case {
@@ -78,8 +81,9 @@ int main() {
       std::vector<fw::QueryResult> kept;
       kept.reserve(static_cast<std::size_t>(c.reps));
       convert = std::min(convert, seconds([&] {
-                           for (int i = 0; i < c.reps; ++i) kept.push_back(fw::to_query_result(result));
-                         }) / c.reps);
+                                    for (int i = 0; i < c.reps; ++i)
+                                      kept.push_back(fw::to_query_result(result));
+                                  }) / c.reps);
       release = std::min(release, seconds([&] { kept.clear(); }) / c.reps);
     }
     report(c.name, result.row_count(), fetch, convert);

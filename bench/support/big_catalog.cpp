@@ -7,7 +7,7 @@ namespace bench {
 fw::Catalog big_catalog(int relations) {
   static const char* const SHARED[] = {"id", "name", "created_at", "updated_at", "status", "code"};
   static const char* const STEMS[] = {"amount", "customer_id", "order_id", "price", "quantity",
-                                      "total", "note", "email", "city", "country"};
+                                      "total",  "note",        "email",    "city",  "country"};
   fw::Catalog catalog;
   catalog.host = "localhost";
   catalog.database = "bench";

@@ -37,7 +37,8 @@ fw::ConnectionConfig test_server_config() {
           env("FW_TEST_PGUSER"), env("FW_TEST_PGPASSWORD")};
 }
 
-fw::ConnectionConfig fresh_database(const fw::ConnectionConfig& admin, const std::string& database) {
+fw::ConnectionConfig fresh_database(const fw::ConnectionConfig& admin,
+                                    const std::string& database) {
   auto conn = fw::open_connection(admin);
   conn.execute("DROP DATABASE IF EXISTS \"" + database + "\" WITH (FORCE)");
   conn.execute("CREATE DATABASE \"" + database + "\"");

@@ -57,7 +57,8 @@ asio::awaitable<http::Response> get_info(WebState state) {
 }
 
 asio::awaitable<http::Response> get_tables(WebState state) {
-  if (const auto failure = co_await ensure_connected(state)) co_return error_response(*failure, 200);
+  if (const auto failure = co_await ensure_connected(state))
+    co_return error_response(*failure, 200);
   std::string body;
   {
     auto app = co_await state.app->lock_shared();
@@ -69,7 +70,8 @@ asio::awaitable<http::Response> get_tables(WebState state) {
 asio::awaitable<http::Response> get_table_schema(WebState state, const http::Request& request) {
   const std::string& schema = request.param("schema");
   const std::string& name = request.param("name");
-  if (const auto failure = co_await ensure_connected(state)) co_return error_response(*failure, 503);
+  if (const auto failure = co_await ensure_connected(state))
+    co_return error_response(*failure, 503);
 
   auto app = co_await state.app->lock_shared();
   const Table* table = app->find_table(schema, name);

@@ -10,7 +10,8 @@ asio::awaitable<http::Response> get_table_data(WebState state, const http::Reque
   const auto [offset_given, limit_given] = http::query_u64(request, {"offset", "limit"});
   const std::string& schema = request.param("schema");
   const std::string& name = request.param("name");
-  if (const auto failure = co_await ensure_connected(state)) co_return error_response(*failure, 503);
+  if (const auto failure = co_await ensure_connected(state))
+    co_return error_response(*failure, 503);
 
   auto app = co_await state.app->lock();
   const Table* table = app->find_table(schema, name);

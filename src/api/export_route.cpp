@@ -52,7 +52,8 @@ class WhileClientThere final : public RowSink {
 };
 
 // Path separators would make the browser's file name a path, or be cut to the last part.
-std::string download_name(const std::string& schema, const std::string& name, std::string_view extension) {
+std::string download_name(const std::string& schema, const std::string& name,
+                          std::string_view extension) {
   std::string out = schema + "_" + name + "." + std::string(extension);
   for (char& c : out)
     if (c == '/' || c == '\\') c = '_';
@@ -72,7 +73,8 @@ asio::awaitable<http::Response> export_table(WebState state, const http::Request
   const std::string& schema = request.param("schema");
   const std::string& name = request.param("name");
   const std::string& format = request.param("format");
-  if (const auto failure = co_await ensure_connected(state)) co_return error_response(*failure, 503);
+  if (const auto failure = co_await ensure_connected(state))
+    co_return error_response(*failure, 503);
 
   auto app = co_await state.app->lock();
   const Table* table = app->find_table(schema, name);
@@ -92,7 +94,8 @@ asio::awaitable<http::Response> export_table(WebState state, const http::Request
         if (f.name == format) chosen = &f;
       // The file is written as the rows arrive; a read failing part-way throws, and the
       // half-built file goes with the writer.
-      const std::unique_ptr<ExportWriter> writer = chosen ? writer_for(chosen->name, *table) : nullptr;
+      const std::unique_ptr<ExportWriter> writer =
+          chosen ? writer_for(chosen->name, *table) : nullptr;
       DiscardRows discard;
       WhileClientThere sink(request, writer ? static_cast<RowSink&>(*writer) : discard);
       a->read_rows(*table, page ? std::optional(RowRange{offset, limit}) : std::nullopt, sink,
@@ -100,7 +103,8 @@ asio::awaitable<http::Response> export_table(WebState state, const http::Request
       if (chosen == nullptr) return http::text("Unsupported format. Use csv, json, or sql.", 400);
 
       http::Response r = http::bytes(writer->finish(), std::string(chosen->content_type));
-      r.set_header("content-disposition", http::attachment(download_name(schema, name, chosen->name)));
+      r.set_header("content-disposition",
+                   http::attachment(download_name(schema, name, chosen->name)));
       return r;
     });
   } catch (const AppError& e) {

@@ -81,8 +81,8 @@ void append_json_cell(std::string& out, const CellValue& cell) {
 }
 
 // One row's object as a member of the pretty-printed array.
-void append_object(std::string& out, const std::vector<std::string>& columns, const std::vector<CellValue>& row,
-                   const std::vector<std::size_t>& order) {
+void append_object(std::string& out, const std::vector<std::string>& columns,
+                   const std::vector<CellValue>& row, const std::vector<std::size_t>& order) {
   if (order.empty()) {
     out += "{}";
     return;
@@ -114,13 +114,34 @@ void append_json_string(std::string& out, std::string_view text) {
   while (i < text.size()) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     switch (c) {
-      case '"': out += "\\\""; ++i; continue;
-      case '\\': out += "\\\\"; ++i; continue;
-      case '\b': out += "\\b"; ++i; continue;
-      case '\f': out += "\\f"; ++i; continue;
-      case '\n': out += "\\n"; ++i; continue;
-      case '\r': out += "\\r"; ++i; continue;
-      case '\t': out += "\\t"; ++i; continue;
+      case '"':
+        out += "\\\"";
+        ++i;
+        continue;
+      case '\\':
+        out += "\\\\";
+        ++i;
+        continue;
+      case '\b':
+        out += "\\b";
+        ++i;
+        continue;
+      case '\f':
+        out += "\\f";
+        ++i;
+        continue;
+      case '\n':
+        out += "\\n";
+        ++i;
+        continue;
+      case '\r':
+        out += "\\r";
+        ++i;
+        continue;
+      case '\t':
+        out += "\\t";
+        ++i;
+        continue;
       default: break;
     }
     if (c < 0x20) {

@@ -84,7 +84,8 @@ void append_reply_string(std::string& out, std::string_view text) {
     if (n == 0) {
       // Rare (a database in a single-byte encoding): the library's own replacement rules.
       out.resize(start);
-      out += nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      out += nlohmann::json(std::string(text))
+                 .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
       return;
     }
     out.append(reinterpret_cast<const char*>(p), n);

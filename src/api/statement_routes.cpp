@@ -12,9 +12,11 @@ namespace {
 // The shared steps of both routes; `run` does the work under the app lock and gives
 // the 200 reply.
 template <class Run>
-asio::awaitable<http::Response> run_statements(WebState state, const http::Request& request, Run run) {
+asio::awaitable<http::Response> run_statements(WebState state, const http::Request& request,
+                                               Run run) {
   auto [sql] = http::json_body(request, "QueryRequest", {"sql"});
-  if (const auto failure = co_await ensure_connected(state)) co_return error_response(*failure, 503);
+  if (const auto failure = co_await ensure_connected(state))
+    co_return error_response(*failure, 503);
 
   auto app = co_await state.app->lock();
   std::optional<http::Response> reply;

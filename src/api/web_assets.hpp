@@ -8,7 +8,7 @@
 namespace fw::api {
 
 struct WebAsset {
-  std::string_view path;   // relative, "/" separated, e.g. "assets/index-1a2b.js"
+  std::string_view path;  // relative, "/" separated, e.g. "assets/index-1a2b.js"
   std::string_view bytes;
 };
 

@@ -26,8 +26,9 @@ namespace {
 
 AppError bind_error(const boost::system::system_error& e) {
   const auto& code = e.code();
-  return AppError::wrap(code.message(), fmt::format("Os {{ code: {}, kind: {}, message: {} }}", code.value(),
-                                                    code.category().name(), debug_quoted(code.message())));
+  return AppError::wrap(code.message(),
+                        fmt::format("Os {{ code: {}, kind: {}, message: {} }}", code.value(),
+                                    code.category().name(), debug_quoted(code.message())));
 }
 
 // A handler that failed with something other than an expected error is a panic: report
@@ -49,7 +50,8 @@ http::Handler route_handler(RouteId id, const WebState& state) {
     case RouteId::Info: return [state](http::Request&) { return get_info(state); };
     case RouteId::Tables: return [state](http::Request&) { return get_tables(state); };
     case RouteId::TableData: return [state](http::Request& r) { return get_table_data(state, r); };
-    case RouteId::TableSchema: return [state](http::Request& r) { return get_table_schema(state, r); };
+    case RouteId::TableSchema:
+      return [state](http::Request& r) { return get_table_schema(state, r); };
     case RouteId::Export: return [state](http::Request& r) { return export_table(state, r); };
     case RouteId::Query: return [state](http::Request& r) { return run_query(state, r); };
     case RouteId::Script: return [state](http::Request& r) { return run_script(state, r); };
@@ -75,16 +77,19 @@ asio::awaitable<void> run_web_server(ConnectionConfig config, std::uint16_t list
   App app;
   try {
     co_await run_blocking(blocking, [&] { app.connect(config); });
-    write_console(stdout, fmt::format("Connected to {}:{}/{}\n", config.host, config.port, config.database));
+    write_console(
+        stdout, fmt::format("Connected to {}:{}/{}\n", config.host, config.port, config.database));
   } catch (const AppError& e) {
     write_console(stderr,
-                  fmt::format("Warning: connection failed: {}. Server will retry on API calls.\n", e.display_text()));
+                  fmt::format("Warning: connection failed: {}. Server will retry on API calls.\n",
+                              e.display_text()));
   }
 
   WebState state = make_web_state(std::move(app), config, blocking);
   http::Router router = build_router(state, assets);
 
-  write_console(stdout, fmt::format("fernwhistle web UI listening on http://{}:{}\n", LISTEN_ADDRESS, listen));
+  write_console(stdout, fmt::format("fernwhistle web UI listening on http://{}:{}\n",
+                                    LISTEN_ADDRESS, listen));
 
   http::ServerOptions options;
   options.body_limit = REQUEST_BODY_LIMIT;
@@ -94,7 +99,8 @@ asio::awaitable<void> run_web_server(ConnectionConfig config, std::uint16_t list
   options.host_allowed = http::is_loopback_host;
   std::optional<http::Server> server;
   try {
-    server.emplace(co_await asio::this_coro::executor, LISTEN_ADDRESS, listen, std::move(router), options);
+    server.emplace(co_await asio::this_coro::executor, LISTEN_ADDRESS, listen, std::move(router),
+                   options);
   } catch (const boost::system::system_error& e) {
     throw bind_error(e);
   }

@@ -18,11 +18,13 @@ struct AppAndReplies {
 
 }  // namespace
 
-WebState make_web_state(App app, std::optional<ConnectionConfig> config, asio::any_io_executor blocking) {
+WebState make_web_state(App app, std::optional<ConnectionConfig> config,
+                        asio::any_io_executor blocking) {
   auto both = std::make_shared<AppAndReplies>(std::move(app));
-  return WebState{std::shared_ptr<runtime::AsyncMutex<App>>(both, &both->app),
-                  std::make_shared<runtime::AsyncMutex<std::optional<ConnectionConfig>>>(std::move(config)),
-                  std::move(blocking), std::shared_ptr<CatalogReplies>(both, &both->replies)};
+  return WebState{
+      std::shared_ptr<runtime::AsyncMutex<App>>(both, &both->app),
+      std::make_shared<runtime::AsyncMutex<std::optional<ConnectionConfig>>>(std::move(config)),
+      std::move(blocking), std::shared_ptr<CatalogReplies>(both, &both->replies)};
 }
 
 asio::awaitable<std::optional<std::string>> ensure_connected(WebState state) {

@@ -34,7 +34,8 @@ struct WebState {
   std::shared_ptr<CatalogReplies> replies;
 };
 
-WebState make_web_state(App app, std::optional<ConnectionConfig> config, asio::any_io_executor blocking);
+WebState make_web_state(App app, std::optional<ConnectionConfig> config,
+                        asio::any_io_executor blocking);
 
 // Makes sure the App holds a catalog, connecting with the stored configuration when
 // it does not. Gives the failure's display text, or nothing on success.

@@ -42,8 +42,8 @@ class CellValue {
 };
 
 struct QueryResult {
-  std::vector<std::string> columns;           // names from the first row; empty without rows
-  std::vector<std::vector<CellValue>> rows;   // one cell per column, in column order
+  std::vector<std::string> columns;          // names from the first row; empty without rows
+  std::vector<std::vector<CellValue>> rows;  // one cell per column, in column order
 };
 
 }  // namespace fw

@@ -23,9 +23,9 @@ std::string conninfo_value(const std::string& value) {
 }  // namespace
 
 std::string connection_string(const ConnectionConfig& config) {
-  std::string out = fmt::format("host={} port={} dbname={} user={}", conninfo_value(config.host),
-                                config.port, conninfo_value(config.database),
-                                conninfo_value(config.user));
+  std::string out =
+      fmt::format("host={} port={} dbname={} user={}", conninfo_value(config.host), config.port,
+                  conninfo_value(config.database), conninfo_value(config.user));
   if (!config.password.empty()) out += " password=" + conninfo_value(config.password);
   return out;
 }

@@ -14,7 +14,8 @@ namespace fw {
 
 namespace {
 
-pg::Result stream_statement(pg::Connection& client, const std::string& statement, ResultSink& sink) {
+pg::Result stream_statement(pg::Connection& client, const std::string& statement,
+                            ResultSink& sink) {
   sink.begin_result();
   std::optional<RowTexts> texts;
   pg::Result outcome = client.query_rows(statement, [&](const pg::Result& row) {

@@ -122,7 +122,8 @@ std::string bytea_hex(std::string_view text) {
     if (byte == '\\' && i + 1 < text.size() && text[i + 1] == '\\') {
       ++i;
     } else if (byte == '\\' && i + 3 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '3') {
-      byte = static_cast<unsigned char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0'));
+      byte = static_cast<unsigned char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 +
+                                        (text[i + 3] - '0'));
       i += 3;
     }
     out += DIGITS[byte >> 4];

@@ -38,7 +38,8 @@ std::size_t past_string(std::string_view sql, std::size_t pos) {
 std::size_t past_dollar_quote(std::string_view sql, std::size_t pos) {
   const std::size_t tag_end = sql.find('$', pos + 1);
   if (tag_end == std::string_view::npos) return sql.size();
-  const std::vector<char32_t> delimiter = utf8::decode_all_replacing(sql.substr(pos, tag_end + 1 - pos));
+  const std::vector<char32_t> delimiter =
+      utf8::decode_all_replacing(sql.substr(pos, tag_end + 1 - pos));
 
   // Knuth-Morris-Pratt over the characters of the body, so that a long tag with many
   // near matches stays linear.

@@ -48,8 +48,9 @@ std::vector<QueryResult> App::execute_query(const std::string& sql) const {
 }
 
 void App::execute_script(const std::string& sql) const {
-  run_statements(*this, sql,
-                 [](pg::Connection& client, const std::string& statement) { client.query(statement); });
+  run_statements(*this, sql, [](pg::Connection& client, const std::string& statement) {
+    client.query(statement);
+  });
 }
 
 }  // namespace fw

@@ -72,16 +72,21 @@ std::unique_ptr<CLI::App> CliArgs::command(CliArgs& into) {
   app->set_help_flag();
   app->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::Throw);
   app->add_option("-s,--server", into.server, "PostgreSQL hostname or IP")
-      ->type_name("SERVER")->capture_default_str();
+      ->type_name("SERVER")
+      ->capture_default_str();
   app->add_option("-p,--port", into.port, "PostgreSQL port")
-      ->type_name("PORT")->transform(PORT_NUMBER)->capture_default_str();
+      ->type_name("PORT")
+      ->transform(PORT_NUMBER)
+      ->capture_default_str();
   app->add_option("-d,--database", into.database, "Database name")
-      ->type_name("DATABASE")->capture_default_str();
+      ->type_name("DATABASE")
+      ->capture_default_str();
   app->add_option("-u,--user", into.user, "Username")->type_name("USER")->capture_default_str();
   app->add_option("-P,--pass", into.password, "Password")->type_name("PASSWORD");
   app->add_flag("--ui", into.web_ui, "Launch web UI instead of TUI");
   app->add_option("--listen", into.listen, "Port for web UI server (default: 5000)")
-      ->type_name("LISTEN")->transform(PORT_NUMBER);
+      ->type_name("LISTEN")
+      ->transform(PORT_NUMBER);
   app->set_help_flag("-h,--help", "Print help");
   app->set_version_flag("-V,--version", std::string("fernwhistle ") + VERSION, "Print version");
   return app;
@@ -99,7 +104,8 @@ CliArgs CliArgs::parse(int argc, const char* const* argv) {
   try {
     for (int i = 1; i < argc; ++i) {
       // The switch takes no value, not even the "--ui=true" form the parser would allow.
-      if (std::string_view(argv[i]).starts_with("--ui=") && in_option_position(*app, argc, argv, i)) {
+      if (std::string_view(argv[i]).starts_with("--ui=") &&
+          in_option_position(*app, argc, argv, i)) {
         throw CLI::ArgumentMismatch("--ui takes no value");
       }
     }

@@ -10,8 +10,9 @@ namespace fw {
 
 void main_task(runtime::Runtime& rt, int argc, const char* const* argv) {
   // The report handler's hook, with its text filtered: a panic's message can quote anything.
-  runtime::set_panic_hook(
-      [](const runtime::PanicInfo& info) { write_console(stderr, runtime::format_panic_report(info)); });
+  runtime::set_panic_hook([](const runtime::PanicInfo& info) {
+    write_console(stderr, runtime::format_panic_report(info));
+  });
   const CliArgs args = CliArgs::parse(argc, argv);
   ConnectionConfig config{args.server, args.port, args.database, args.user, args.password};
   if (args.web_ui) {

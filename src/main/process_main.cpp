@@ -16,7 +16,8 @@ int process_main(int argc, const char* const* argv, const MainTask& task) {
   try {
     rt = std::make_unique<runtime::Runtime>();
   } catch (const std::exception& e) {
-    write_console(stderr, std::string("fatal error: Failed building the Runtime: ") + e.what() + "\n");
+    write_console(stderr,
+                  std::string("fatal error: Failed building the Runtime: ") + e.what() + "\n");
     return 101;
   }
   int status = 0;

@@ -12,8 +12,9 @@
 namespace fw {
 
 AppError terminal_error(const std::system_error& e) {
-  return AppError::wrap(e.what(), "Os { code: " + std::to_string(e.code().value()) + ", kind: " +
-                                      e.code().category().name() + ", message: " + debug_quoted(e.what()) + " }");
+  return AppError::wrap(e.what(), "Os { code: " + std::to_string(e.code().value()) +
+                                      ", kind: " + e.code().category().name() +
+                                      ", message: " + debug_quoted(e.what()) + " }");
 }
 
 bool is_quit_key(const term::KeyEvent& key) {
@@ -30,7 +31,8 @@ void draw_frame(widgets::Terminal& terminal, const App& app, ui::UiState& state)
   }
 }
 
-void run_app(widgets::Terminal& terminal, App& app, ui::UiState& state, const EventSource& next_event) {
+void run_app(widgets::Terminal& terminal, App& app, ui::UiState& state,
+             const EventSource& next_event) {
   // A line written to the console while the screen is up stands in the middle of the
   // frame, and only changed cells are redrawn: after one, the whole frame goes out.
   std::uint64_t console_writes = console_write_count();

@@ -24,7 +24,8 @@ bool is_quit_key(const term::KeyEvent& key);
 // Loops until Ctrl+Q has been handled. Every event causes one redraw; only key
 // presses and repeats reach the key handling. Throws AppError when a draw, the
 // event wait or a key's handling fails.
-void run_app(widgets::Terminal& terminal, App& app, ui::UiState& state, const EventSource& next_event);
+void run_app(widgets::Terminal& terminal, App& app, ui::UiState& state,
+             const EventSource& next_event);
 void run_app(widgets::Terminal& terminal, App& app, ui::UiState& state);
 
 // Draws one frame of the UI (the loop's first step).

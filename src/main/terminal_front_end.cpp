@@ -63,7 +63,8 @@ void run_terminal_front_end(ConnectionConfig config) {
   // From here on SIGTERM, SIGHUP and SIGINT give the terminal back before the process
   // ends; Ctrl+C is a key in raw mode, so these come from elsewhere.
   SignalRestoreGuard signal_guard;
-  terminal_step([] { term::restore_terminal_on_signals(STDERR_FILENO, signal_restore_sequence()); });
+  terminal_step(
+      [] { term::restore_terminal_on_signals(STDERR_FILENO, signal_restore_sequence()); });
   install_panic_hook();
   terminal_step([] {
     term::enter_alternate_screen(stderr);
@@ -72,7 +73,9 @@ void run_terminal_front_end(ConnectionConfig config) {
   });
   // The whole UI goes to standard error, so standard output can be redirected.
   std::unique_ptr<widgets::Terminal> terminal;
-  terminal_step([&] { terminal = std::make_unique<widgets::Terminal>(std::make_unique<widgets::AnsiBackend>(stderr)); });
+  terminal_step([&] {
+    terminal = std::make_unique<widgets::Terminal>(std::make_unique<widgets::AnsiBackend>(stderr));
+  });
 
   std::optional<AppError> loop_error;
   try {

@@ -6,7 +6,8 @@
 namespace fw {
 
 void run_web_front_end(runtime::Runtime& rt, ConnectionConfig config, std::uint16_t listen) {
-  runtime::block_on(rt, api::run_web_server(std::move(config), listen, rt.blocking_pool().get_executor()));
+  runtime::block_on(
+      rt, api::run_web_server(std::move(config), listen, rt.blocking_pool().get_executor()));
 }
 
 }  // namespace fw

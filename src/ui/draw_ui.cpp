@@ -16,12 +16,15 @@ void draw_ui(UiState& state, Frame& frame, const Catalog& catalog) {
 
   Block outer = Block::rounded(box_style());
   outer.title(Line{Span(" fernwhistle ", accent_bold()), colored("│", DARK_GRAY),
-                   colored(fmt::format(" {}:{} ", catalog.host, catalog.database), GRAY), colored("│", DARK_GRAY),
-                   colored(fmt::format(" {} tables · {} views ", catalog.tables.size(), catalog.views.size()),
+                   colored(fmt::format(" {}:{} ", catalog.host, catalog.database), GRAY),
+                   colored("│", DARK_GRAY),
+                   colored(fmt::format(" {} tables · {} views ", catalog.tables.size(),
+                                       catalog.views.size()),
                            DARK_GRAY)},
               Alignment::Center);
-  outer.title_bottom(Line({Span(" Help "), key_span("[?]"), Span(" Quit "), key_span("[Ctrl+Q]")}, fg(DARK_GRAY)),
-                     Alignment::Center);
+  outer.title_bottom(
+      Line({Span(" Help "), key_span("[?]"), Span(" Quit "), key_span("[Ctrl+Q]")}, fg(DARK_GRAY)),
+      Alignment::Center);
   outer.render(frame_rect, frame.buffer());
 
   draw_table_view(state.table_view, frame, catalog);

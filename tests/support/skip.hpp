@@ -13,9 +13,9 @@ bool in_ci();
 
 // Use like GTEST_SKIP(): `FW_SKIP_OR_FAIL_IN_CI() << "Xvfb did not start: " << why;`.
 // It returns from the calling function, which must return void.
-#define FW_SKIP_OR_FAIL_IN_CI()                                                               \
-  return ::testing::internal::AssertHelper(                                                    \
-             ::fw::test::in_ci() ? ::testing::TestPartResult::kFatalFailure                    \
-                                 : ::testing::TestPartResult::kSkip,                           \
+#define FW_SKIP_OR_FAIL_IN_CI()                                                                   \
+  return ::testing::internal::AssertHelper(                                                       \
+             ::fw::test::in_ci() ? ::testing::TestPartResult::kFatalFailure                       \
+                                 : ::testing::TestPartResult::kSkip,                              \
              __FILE__, __LINE__, ::fw::test::in_ci() ? "under CI this skip is a failure:" : "") = \
-      ::testing::Message()
+             ::testing::Message()

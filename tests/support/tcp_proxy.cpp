@@ -65,7 +65,8 @@ void TcpProxy::cut_on(std::string marker) {
 std::vector<TcpProxy::Served> TcpProxy::served() const {
   std::lock_guard lock(mutex_);
   auto log = log_;
-  std::sort(log.begin(), log.end(), [](const Served& a, const Served& b) { return a.accepted < b.accepted; });
+  std::sort(log.begin(), log.end(),
+            [](const Served& a, const Served& b) { return a.accepted < b.accepted; });
   return log;
 }
 
@@ -120,7 +121,8 @@ void TcpProxy::pump(int client, int server, const std::string& marker) {
       const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
       if (n <= 0) return;
       if (i == 0 && !marker.empty() &&
-          std::string_view(buffer, static_cast<std::size_t>(n)).find(marker) != std::string_view::npos)
+          std::string_view(buffer, static_cast<std::size_t>(n)).find(marker) !=
+              std::string_view::npos)
         return;
       if (!send_all(fds[1 - i].fd, buffer, n)) return;
     }

@@ -12,7 +12,7 @@ std::string env_or_empty(const char* name) {
 }  // namespace
 
 const TestDb* test_db() {
-  static const TestDb* db = [] () -> const TestDb* {
+  static const TestDb* db = []() -> const TestDb* {
     if (env_or_empty("FW_TEST_PGPORT").empty()) return nullptr;
     static TestDb d;
     d.host = env_or_empty("FW_TEST_PGHOST");
@@ -45,8 +45,8 @@ void admin_sql(const std::string& sql, const std::string& database) {
   const std::string port = std::to_string(db->port);
   const std::string dbname = database.empty() ? db->database : database;
   const char* keys[] = {"host", "port", "dbname", "user", "password", nullptr};
-  const char* values[] = {db->host.c_str(), port.c_str(), dbname.c_str(), db->user.c_str(),
-                          db->password.c_str(), nullptr};
+  const char* values[] = {db->host.c_str(), port.c_str(),         dbname.c_str(),
+                          db->user.c_str(), db->password.c_str(), nullptr};
   PGconn* conn = PQconnectdbParams(keys, values, 0);
   if (PQstatus(conn) != CONNECTION_OK) {
     std::string msg = PQerrorMessage(conn);
@@ -73,8 +73,8 @@ bool terminate_sleeping_backend(const std::string& database, int timeout_seconds
     const TestDb* db = test_db();
     const std::string port = std::to_string(db->port);
     const char* keys[] = {"host", "port", "dbname", "user", "password", nullptr};
-    const char* values[] = {db->host.c_str(), port.c_str(), database.c_str(), db->user.c_str(),
-                            db->password.c_str(), nullptr};
+    const char* values[] = {db->host.c_str(), port.c_str(),         database.c_str(),
+                            db->user.c_str(), db->password.c_str(), nullptr};
     PGconn* conn = PQconnectdbParams(keys, values, 0);
     bool ended = false;
     while (PQstatus(conn) == CONNECTION_OK && std::chrono::steady_clock::now() < deadline) {

@@ -27,10 +27,10 @@ std::string binary_path();
 }  // namespace fw::test
 
 // Skips the test when no test server is running (fails instead under CI).
-#define FW_REQUIRE_DB()                                                                   \
-  do {                                                                                    \
-    if (::fw::test::test_db() == nullptr)                                                 \
-      FW_SKIP_OR_FAIL_IN_CI() << "no test PostgreSQL server (run scripts/test)";          \
+#define FW_REQUIRE_DB()                                                          \
+  do {                                                                           \
+    if (::fw::test::test_db() == nullptr)                                        \
+      FW_SKIP_OR_FAIL_IN_CI() << "no test PostgreSQL server (run scripts/test)"; \
   } while (0)
 
 namespace fw::test {

@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
       files.emplace_back(fs::relative(entry.path(), dist).generic_string(), entry.path());
     }
     if (ec) {
-      std::fprintf(stderr, "embed_web_assets: cannot read %s: %s\n", dist.c_str(), ec.message().c_str());
+      std::fprintf(stderr, "embed_web_assets: cannot read %s: %s\n", dist.c_str(),
+                   ec.message().c_str());
       return 1;
     }
   }

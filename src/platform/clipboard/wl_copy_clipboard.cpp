@@ -88,7 +88,8 @@ class WlCopyClipboard final : public Clipboard {
                   "wl-copy failed with exit status " + std::to_string(WEXITSTATUS(status)));
     }
     if (write_err != 0) {
-      throw Error(Error::Kind::CommandFailed, errno_text("wl-copy did not take the text", write_err));
+      throw Error(Error::Kind::CommandFailed,
+                  errno_text("wl-copy did not take the text", write_err));
     }
   }
 

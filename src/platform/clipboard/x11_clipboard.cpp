@@ -41,8 +41,8 @@ struct FreeEvent {
 };
 
 struct Atoms {
-  xcb_atom_t clipboard, targets, timestamp, utf8_string, text, text_plain, text_plain_utf8,
-      incr, stamp;
+  xcb_atom_t clipboard, targets, timestamp, utf8_string, text, text_plain, text_plain_utf8, incr,
+      stamp;
 };
 
 bool intern_atoms(xcb_connection_t* conn, Atoms& atoms) {
@@ -91,8 +91,12 @@ class X11Clipboard final : public Clipboard {
  public:
   X11Clipboard(xcb_connection_t* conn, xcb_window_t window, const Atoms& atoms, size_t chunk,
                int wake_read, int wake_write)
-      : conn_(conn), window_(window), atoms_(atoms), chunk_(chunk),
-        wake_read_(wake_read), wake_write_(wake_write) {
+      : conn_(conn),
+        window_(window),
+        atoms_(atoms),
+        chunk_(chunk),
+        wake_read_(wake_read),
+        wake_write_(wake_write) {
     thread_ = start_quiet_thread([this] { run(); });
   }
 
@@ -121,8 +125,8 @@ class X11Clipboard final : public Clipboard {
     // time; the thread claims the selection with that time, not with CurrentTime.
     {
       SigpipeGuard quiet;  // the server may be gone
-      xcb_change_property(conn_, XCB_PROP_MODE_APPEND, window_, atoms_.stamp, XCB_ATOM_STRING, 8,
-                          0, nullptr);
+      xcb_change_property(conn_, XCB_PROP_MODE_APPEND, window_, atoms_.stamp, XCB_ATOM_STRING, 8, 0,
+                          nullptr);
       xcb_flush(conn_);
     }
 
@@ -144,7 +148,8 @@ class X11Clipboard final : public Clipboard {
  private:
   // Why the serving thread is gone; called with mutex_ held.
   Error broken() const {
-    if (thread_failed_) return Error::unknown("the clipboard's serving thread stopped on an internal error");
+    if (thread_failed_)
+      return Error::unknown("the clipboard's serving thread stopped on an internal error");
     return Error(Error::Kind::ConnectionLost, "The connection to the X server was lost.");
   }
 
@@ -189,9 +194,7 @@ class X11Clipboard final : public Clipboard {
   void handle(xcb_generic_event_t* event) {
     if (const EventProbe probe = event_probe.load()) probe(event->response_type & ~0x80);
     switch (event->response_type & ~0x80) {
-      case 0:
-        on_error(*reinterpret_cast<xcb_generic_error_t*>(event));
-        break;
+      case 0: on_error(*reinterpret_cast<xcb_generic_error_t*>(event)); break;
       case XCB_SELECTION_REQUEST:
         on_selection_request(*reinterpret_cast<xcb_selection_request_event_t*>(event));
         break;
@@ -204,8 +207,7 @@ class X11Clipboard final : public Clipboard {
       case XCB_PROPERTY_NOTIFY:
         on_property_notify(*reinterpret_cast<xcb_property_notify_event_t*>(event));
         break;
-      default:
-        break;
+      default: break;
     }
   }
 
@@ -253,8 +255,8 @@ class X11Clipboard final : public Clipboard {
     }
     if (!pending) return;
     xcb_set_selection_owner(conn_, window_, atoms_.clipboard, time);
-    xcb_get_selection_owner_reply_t* reply =
-        xcb_get_selection_owner_reply(conn_, xcb_get_selection_owner(conn_, atoms_.clipboard), nullptr);
+    xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
+        conn_, xcb_get_selection_owner(conn_, atoms_.clipboard), nullptr);
     const bool answered = reply != nullptr;
     const bool ok = answered && reply->owner == window_;
     std::free(reply);
@@ -274,7 +276,8 @@ class X11Clipboard final : public Clipboard {
 
   void on_selection_request(const xcb_selection_request_event_t& request) {
     // Obsolete clients leave the property empty and mean the target's name.
-    const xcb_atom_t property = request.property == XCB_ATOM_NONE ? request.target : request.property;
+    const xcb_atom_t property =
+        request.property == XCB_ATOM_NONE ? request.target : request.property;
     bool ok = false;
     // Requests from before we took the selection are not ours to answer.
     const bool in_time = request.time == XCB_CURRENT_TIME || request.time >= owned_since_;
@@ -296,8 +299,8 @@ class X11Clipboard final : public Clipboard {
 
   bool convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property) {
     if (target == atoms_.targets) {
-      const xcb_atom_t list[] = {atoms_.targets,   atoms_.timestamp,  atoms_.utf8_string,
-                                 XCB_ATOM_STRING,  atoms_.text,       atoms_.text_plain,
+      const xcb_atom_t list[] = {atoms_.targets,        atoms_.timestamp, atoms_.utf8_string,
+                                 XCB_ATOM_STRING,       atoms_.text,      atoms_.text_plain,
                                  atoms_.text_plain_utf8};
       xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_ATOM, 32,
                           std::size(list), list);
@@ -336,16 +339,17 @@ class X11Clipboard final : public Clipboard {
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(conn_, requestor, XCB_CW_EVENT_MASK, &mask);
     // The announced size is a lower bound, so a huge text is announced as the largest value.
-    const uint32_t size = static_cast<uint32_t>(
-        std::min<size_t>(data->size(), std::numeric_limits<uint32_t>::max()));
+    const uint32_t size =
+        static_cast<uint32_t>(std::min<size_t>(data->size(), std::numeric_limits<uint32_t>::max()));
     xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, requestor, property, atoms_.incr, 32, 1,
                         &size);
     transfers_.push_back({requestor, property, type, std::move(data), 0, Clock::now()});
   }
 
   void stop_watching(xcb_window_t requestor) {
-    const bool still_used = std::any_of(transfers_.begin(), transfers_.end(),
-                                        [&](const Transfer& t) { return t.requestor == requestor; });
+    const bool still_used =
+        std::any_of(transfers_.begin(), transfers_.end(),
+                    [&](const Transfer& t) { return t.requestor == requestor; });
     if (still_used) return;
     const uint32_t mask = XCB_EVENT_MASK_NO_EVENT;
     xcb_change_window_attributes(conn_, requestor, XCB_CW_EVENT_MASK, &mask);
@@ -413,8 +417,8 @@ Handle open_x11(const char* display) {
   const xcb_window_t window = xcb_generate_id(conn);
   const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
   xcb_void_cookie_t made = xcb_create_window_checked(
-      conn, XCB_COPY_FROM_PARENT, window, it.data->root, 0, 0, 1, 1, 0,
-      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+      conn, XCB_COPY_FROM_PARENT, window, it.data->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
   if (xcb_generic_error_t* error = xcb_request_check(conn, made)) {
     std::free(error);
     ::close(wake[0]);

@@ -21,9 +21,9 @@
 namespace http {
 
 struct JsonReading {
-    std::vector<std::string> values;  // one per field, in the fields' order
-    unsigned status = 0;              // 0 when read; 400 not well-formed JSON, 422 not the record
-    std::string error;                // the parser's message
+  std::vector<std::string> values;  // one per field, in the fields' order
+  unsigned status = 0;              // 0 when read; 400 not well-formed JSON, 422 not the record
+  std::string error;                // the parser's message
 };
 
 JsonReading read_json_record(std::string_view body, std::string_view record,
@@ -42,12 +42,13 @@ void check_json_request(const Request& request);
 template <std::size_t N>
 std::array<std::string, N> json_body(const Request& request, std::string_view record,
                                      const std::string_view (&fields)[N]) {
-    check_json_request(request);
-    auto reading = read_json_record(request.body, record, std::span<const std::string_view>(fields, N));
-    if (reading.status != 0) reject_json(reading);
-    std::array<std::string, N> out;
-    for (std::size_t i = 0; i < N; ++i) out[i] = std::move(reading.values[i]);
-    return out;
+  check_json_request(request);
+  auto reading =
+      read_json_record(request.body, record, std::span<const std::string_view>(fields, N));
+  if (reading.status != 0) reject_json(reading);
+  std::array<std::string, N> out;
+  for (std::size_t i = 0; i < N; ++i) out[i] = std::move(reading.values[i]);
+  return out;
 }
 
 }  // namespace http

@@ -23,8 +23,8 @@
 namespace http {
 
 struct QueryReading {
-    std::vector<std::optional<std::uint64_t>> values;  // one per name, in the names' order
-    std::string error;                                 // empty on success
+  std::vector<std::optional<std::uint64_t>> values;  // one per name, in the names' order
+  std::string error;                                 // empty on success
 };
 
 QueryReading read_query_u64(std::string_view raw_query, std::span<const std::string_view> names);
@@ -38,12 +38,12 @@ QueryReading read_query_u64(std::string_view raw_query, std::span<const std::str
 template <std::size_t N>
 std::array<std::optional<std::uint64_t>, N> query_u64(const Request& request,
                                                       const std::string_view (&names)[N]) {
-    auto reading = read_query_u64(request.query(), std::span<const std::string_view>(names, N));
-    if (!reading.error.empty()) reject_query(reading.error);
-    auto& values = reading.values;
-    std::array<std::optional<std::uint64_t>, N> out;
-    for (std::size_t i = 0; i < N; ++i) out[i] = values[i];
-    return out;
+  auto reading = read_query_u64(request.query(), std::span<const std::string_view>(names, N));
+  if (!reading.error.empty()) reject_query(reading.error);
+  auto& values = reading.values;
+  std::array<std::optional<std::uint64_t>, N> out;
+  for (std::size_t i = 0; i < N; ++i) out[i] = values[i];
+  return out;
 }
 
 }  // namespace http

@@ -14,34 +14,35 @@ namespace {
 
 // Splits an origin-form or absolute-form target into path and query.
 std::pair<std::string_view, std::string_view> split_target(std::string_view target) {
-    if (auto fragment = target.find('#'); fragment != std::string_view::npos)
-        target = target.substr(0, fragment);
-    if (auto scheme = target.find("://"); scheme != std::string_view::npos && !target.starts_with('/')) {
-        auto rest = target.substr(scheme + 3);
-        auto slash = rest.find_first_of("/?");
-        target = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
-    }
-    std::string_view path = target;
-    std::string_view query;
-    if (auto mark = target.find('?'); mark != std::string_view::npos) {
-        path = target.substr(0, mark);
-        query = target.substr(mark + 1);
-    }
-    if (path.empty()) path = "/";
-    return {path, query};
+  if (auto fragment = target.find('#'); fragment != std::string_view::npos)
+    target = target.substr(0, fragment);
+  if (auto scheme = target.find("://");
+      scheme != std::string_view::npos && !target.starts_with('/')) {
+    auto rest = target.substr(scheme + 3);
+    auto slash = rest.find_first_of("/?");
+    target = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+  }
+  std::string_view path = target;
+  std::string_view query;
+  if (auto mark = target.find('?'); mark != std::string_view::npos) {
+    path = target.substr(0, mark);
+    query = target.substr(mark + 1);
+  }
+  if (path.empty()) path = "/";
+  return {path, query};
 }
 
 }  // namespace
 
 bool Request::client_gone() const {
-    if (client_socket < 0) return false;
-    pollfd fd{client_socket, POLLIN, 0};
-    if (::poll(&fd, 1, 0) <= 0) return false;
-    if (fd.revents & (POLLERR | POLLHUP | POLLNVAL)) return true;
-    // Readable: either the end of the stream, a reset, or bytes of a next request.
-    char byte;
-    const auto n = ::recv(client_socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+  if (client_socket < 0) return false;
+  pollfd fd{client_socket, POLLIN, 0};
+  if (::poll(&fd, 1, 0) <= 0) return false;
+  if (fd.revents & (POLLERR | POLLHUP | POLLNVAL)) return true;
+  // Readable: either the end of the stream, a reset, or bytes of a next request.
+  char byte;
+  const auto n = ::recv(client_socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
 std::string_view Request::path() const { return split_target(target).first; }
@@ -49,15 +50,15 @@ std::string_view Request::path() const { return split_target(target).first; }
 std::string_view Request::query() const { return split_target(target).second; }
 
 std::optional<std::string_view> Request::header(std::string_view name) const {
-    for (const auto& [key, value] : headers)
-        if (iequals(key, name)) return std::string_view(value);
-    return std::nullopt;
+  for (const auto& [key, value] : headers)
+    if (iequals(key, name)) return std::string_view(value);
+  return std::nullopt;
 }
 
 const std::string& Request::param(std::string_view name) const {
-    for (const auto& [key, value] : params)
-        if (key == name) return value;
-    throw std::out_of_range("no path parameter `" + std::string(name) + "`");
+  for (const auto& [key, value] : params)
+    if (key == name) return value;
+  throw std::out_of_range("no path parameter `" + std::string(name) + "`");
 }
 
 }  // namespace http

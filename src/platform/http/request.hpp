@@ -14,38 +14,38 @@ namespace http {
 
 // How much of the body the server read.
 enum class BodyState {
-    complete,   // `body` holds all of it
-    too_large,  // longer than the server's body limit; not read
-    failed,     // could not be read (bad chunked framing, ...); see `body_error`
+  complete,   // `body` holds all of it
+  too_large,  // longer than the server's body limit; not read
+  failed,     // could not be read (bad chunked framing, ...); see `body_error`
 };
 
 struct Request {
-    std::string method;  // as sent, e.g. "GET"
-    std::string target;  // request target as sent, e.g. "/api/x?limit=5"
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;
-    BodyState body_state = BodyState::complete;
-    std::string body_error;
+  std::string method;  // as sent, e.g. "GET"
+  std::string target;  // request target as sent, e.g. "/api/x?limit=5"
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  BodyState body_state = BodyState::complete;
+  std::string body_error;
 
-    // Path parameters of the matched route, percent-decoded, in pattern order.
-    std::vector<std::pair<std::string, std::string>> params;
+  // Path parameters of the matched route, percent-decoded, in pattern order.
+  std::vector<std::pair<std::string, std::string>> params;
 
-    // The client's socket while the handler runs (-1 otherwise). A long handler calls
-    // `client_gone` now and then to stop early once the client has closed or reset the
-    // connection; a client that only closed its sending side reads as gone too. The
-    // session reads nothing while its handler runs, so looking from another thread is safe.
-    int client_socket = -1;
-    bool client_gone() const;
+  // The client's socket while the handler runs (-1 otherwise). A long handler calls
+  // `client_gone` now and then to stop early once the client has closed or reset the
+  // connection; a client that only closed its sending side reads as gone too. The
+  // session reads nothing while its handler runs, so looking from another thread is safe.
+  int client_socket = -1;
+  bool client_gone() const;
 
-    // The path of the target, still percent-encoded ("/" when empty).
-    std::string_view path() const;
-    // The raw query string after '?', empty when there is none.
-    std::string_view query() const;
-    // First value of a header, by case-insensitive name.
-    std::optional<std::string_view> header(std::string_view name) const;
-    // A path parameter of the matched route; throws std::out_of_range for a name the
-    // route's pattern does not declare.
-    const std::string& param(std::string_view name) const;
+  // The path of the target, still percent-encoded ("/" when empty).
+  std::string_view path() const;
+  // The raw query string after '?', empty when there is none.
+  std::string_view query() const;
+  // First value of a header, by case-insensitive name.
+  std::optional<std::string_view> header(std::string_view name) const;
+  // A path parameter of the matched route; throws std::out_of_range for a name the
+  // route's pattern does not declare.
+  const std::string& param(std::string_view name) const;
 };
 
 }  // namespace http

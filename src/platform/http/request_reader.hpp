@@ -15,24 +15,25 @@
 namespace http {
 
 struct IncomingRequest {
-    enum class Outcome {
-        request,  // `request` is ready for the router
-        refused,  // answer `refusal`, then close: the head was faulty or its Host refused
-        closed,   // the client closed between requests
-        gone,     // the client went away part-way, or the connection failed
-    };
-    Outcome outcome = Outcome::gone;
-    Request request;
-    Response refusal;
-    unsigned version = 11;
-    bool keep_alive = false;
-    // Bytes of this request are still on the wire: read them before closing, so the
-    // close does not reset the connection before the client has read the reply.
-    bool unread_input = false;
+  enum class Outcome {
+    request,  // `request` is ready for the router
+    refused,  // answer `refusal`, then close: the head was faulty or its Host refused
+    closed,   // the client closed between requests
+    gone,     // the client went away part-way, or the connection failed
+  };
+  Outcome outcome = Outcome::gone;
+  Request request;
+  Response refusal;
+  unsigned version = 11;
+  bool keep_alive = false;
+  // Bytes of this request are still on the wire: read them before closing, so the
+  // close does not reset the connection before the client has read the reply.
+  bool unread_input = false;
 };
 
 // `buffer` lives across requests: bytes of a pipelined next request stay in it.
-asio::awaitable<IncomingRequest> read_request(boost::beast::tcp_stream& stream, boost::beast::flat_buffer& buffer,
+asio::awaitable<IncomingRequest> read_request(boost::beast::tcp_stream& stream,
+                                              boost::beast::flat_buffer& buffer,
                                               const ServerOptions& options);
 
 }  // namespace http

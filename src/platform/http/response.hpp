@@ -18,14 +18,14 @@ inline constexpr std::string_view TEXT_PLAIN = "text/plain; charset=utf-8";
 inline constexpr std::string_view APPLICATION_JSON = "application/json";
 
 struct Response {
-    unsigned status = 200;
-    // Names in lower case; sent in this order. Content-Length is added by the server.
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;
+  unsigned status = 200;
+  // Names in lower case; sent in this order. Content-Length is added by the server.
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
 
-    // First value of a header, by case-insensitive name.
-    std::optional<std::string_view> header(std::string_view name) const;
-    Response& set_header(std::string name, std::string value);
+  // First value of a header, by case-insensitive name.
+  std::optional<std::string_view> header(std::string_view name) const;
+  Response& set_header(std::string name, std::string value);
 };
 
 // A plain-text reply, "text/plain; charset=utf-8".
@@ -46,13 +46,13 @@ std::string attachment(std::string_view filename);
 // catches it and sends the reply, so a rejected request never reaches the rest of
 // the handler.
 class Rejection : public std::exception {
-public:
-    explicit Rejection(Response response) : response_(std::move(response)) {}
-    const Response& response() const noexcept { return response_; }
-    const char* what() const noexcept override { return response_.body.c_str(); }
+ public:
+  explicit Rejection(Response response) : response_(std::move(response)) {}
+  const Response& response() const noexcept { return response_; }
+  const char* what() const noexcept override { return response_.body.c_str(); }
 
-private:
-    Response response_;
+ private:
+  Response response_;
 };
 
 }  // namespace http

@@ -31,36 +31,40 @@ namespace asio = boost::asio;
 using Handler = std::function<asio::awaitable<Response>(Request&)>;
 
 class Router {
-public:
-    Router& route(std::string method, std::string_view pattern, Handler handler);
-    Router& get(std::string_view pattern, Handler handler) { return route("GET", pattern, std::move(handler)); }
-    Router& post(std::string_view pattern, Handler handler) { return route("POST", pattern, std::move(handler)); }
-    // Serves every path that no pattern matches, for every method.
-    Router& fallback(Handler handler);
+ public:
+  Router& route(std::string method, std::string_view pattern, Handler handler);
+  Router& get(std::string_view pattern, Handler handler) {
+    return route("GET", pattern, std::move(handler));
+  }
+  Router& post(std::string_view pattern, Handler handler) {
+    return route("POST", pattern, std::move(handler));
+  }
+  // Serves every path that no pattern matches, for every method.
+  Router& fallback(Handler handler);
 
-    // Routes one request and runs its handler; a Rejection becomes its reply.
-    // Other exceptions propagate.
-    asio::awaitable<Response> handle(Request& request) const;
+  // Routes one request and runs its handler; a Rejection becomes its reply.
+  // Other exceptions propagate.
+  asio::awaitable<Response> handle(Request& request) const;
 
-private:
-    struct Segment {
-        std::string text;  // literal text, or the parameter's name
-        bool param = false;
-    };
-    struct Route {
-        std::string method;
-        Handler handler;
-    };
-    struct Pattern {
-        std::string text;
-        std::vector<Segment> segments;
-        std::vector<Route> routes;
-    };
+ private:
+  struct Segment {
+    std::string text;  // literal text, or the parameter's name
+    bool param = false;
+  };
+  struct Route {
+    std::string method;
+    Handler handler;
+  };
+  struct Pattern {
+    std::string text;
+    std::vector<Segment> segments;
+    std::vector<Route> routes;
+  };
 
-    const Pattern* match(const std::vector<std::string_view>& path) const;
+  const Pattern* match(const std::vector<std::string_view>& path) const;
 
-    std::vector<Pattern> patterns_;
-    Handler fallback_;
+  std::vector<Pattern> patterns_;
+  Handler fallback_;
 };
 
 }  // namespace http

@@ -22,21 +22,21 @@
 namespace http {
 
 struct ServerOptions {
-    // Largest request body read; a longer one reaches the handler as
-    // BodyState::too_large (the JSON extractor answers 413).
-    std::size_t body_limit = 10 * 1024 * 1024;
-    // Largest request head (request line and headers).
-    std::size_t header_limit = 64 * 1024;
-    // A connection that sends nothing (or receives nothing) for this long is closed.
-    std::chrono::seconds idle_timeout{300};
-    // The most client connections held at once; more wait in the listen backlog, so a
-    // flood of connections never uses up the process's file descriptors. Lowered to
-    // half the descriptor limit when that is smaller.
-    std::size_t max_connections = 128;
-    // The Host a request must name (the authority of an absolute-form target counts as
-    // its Host); others are refused with 403 before anything runs. Empty: any Host. An
-    // HTTP/1.1 request without Host, or any with two, is refused with 400 either way.
-    std::function<bool(std::string_view host)> host_allowed;
+  // Largest request body read; a longer one reaches the handler as
+  // BodyState::too_large (the JSON extractor answers 413).
+  std::size_t body_limit = 10 * 1024 * 1024;
+  // Largest request head (request line and headers).
+  std::size_t header_limit = 64 * 1024;
+  // A connection that sends nothing (or receives nothing) for this long is closed.
+  std::chrono::seconds idle_timeout{300};
+  // The most client connections held at once; more wait in the listen backlog, so a
+  // flood of connections never uses up the process's file descriptors. Lowered to
+  // half the descriptor limit when that is smaller.
+  std::size_t max_connections = 128;
+  // The Host a request must name (the authority of an absolute-form target counts as
+  // its Host); others are refused with 403 before anything runs. Empty: any Host. An
+  // HTTP/1.1 request without Host, or any with two, is refused with 400 either way.
+  std::function<bool(std::string_view host)> host_allowed;
 };
 
 // Receives an exception that escaped a connection's task (a handler that threw
@@ -44,31 +44,31 @@ struct ServerOptions {
 using ErrorHook = std::function<void(std::exception_ptr)>;
 
 class Server {
-public:
-    // Binds and listens on `address`:`port` at once (port 0: the system picks one).
-    // A failure throws boost::system::system_error.
-    Server(asio::any_io_executor executor, const std::string& address, std::uint16_t port, Router router,
-           ServerOptions options = {});
-    ~Server();
-    Server(const Server&) = delete;
-    Server& operator=(const Server&) = delete;
+ public:
+  // Binds and listens on `address`:`port` at once (port 0: the system picks one).
+  // A failure throws boost::system::system_error.
+  Server(asio::any_io_executor executor, const std::string& address, std::uint16_t port,
+         Router router, ServerOptions options = {});
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
 
-    asio::ip::tcp::endpoint local_endpoint() const;
+  asio::ip::tcp::endpoint local_endpoint() const;
 
-    // Replaces the default hook, which writes the exception's text to stderr.
-    // Set it before `run`.
-    void set_error_hook(ErrorHook hook);
+  // Replaces the default hook, which writes the exception's text to stderr.
+  // Set it before `run`.
+  void set_error_hook(ErrorHook hook);
 
-    // The accept loop: serves until the process ends. While `max_connections` are open
-    // it accepts no more. Accept errors (out of file descriptors, ...) pause it briefly,
-    // they never end it.
-    asio::awaitable<void> run();
+  // The accept loop: serves until the process ends. While `max_connections` are open
+  // it accepts no more. Accept errors (out of file descriptors, ...) pause it briefly,
+  // they never end it.
+  asio::awaitable<void> run();
 
-private:
-    struct Shared;
-    asio::any_io_executor executor_;
-    asio::ip::tcp::acceptor acceptor_;
-    std::shared_ptr<Shared> shared_;
+ private:
+  struct Shared;
+  asio::any_io_executor executor_;
+  asio::ip::tcp::acceptor acceptor_;
+  std::shared_ptr<Shared> shared_;
 };
 
 }  // namespace http

@@ -13,14 +13,15 @@
 namespace http {
 
 struct SessionContext {
-    Router router;
-    ServerOptions options;
-    ErrorHook on_error;
+  Router router;
+  ServerOptions options;
+  ErrorHook on_error;
 };
 
 // Serves requests on `socket` until the client closes, asks to close, goes idle
 // for too long or fails. Exceptions from handlers propagate to the caller.
-asio::awaitable<void> serve_connection(asio::ip::tcp::socket socket, std::shared_ptr<const SessionContext> context);
+asio::awaitable<void> serve_connection(asio::ip::tcp::socket socket,
+                                       std::shared_ptr<const SessionContext> context);
 
 // Whether a handler's header could go on the wire as it is (a token name; a value
 // without control characters other than tab, and without DEL).

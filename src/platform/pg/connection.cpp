@@ -57,8 +57,9 @@ std::string closing_reason(pg_conn* conn) {
     // A server's message: its severity in capitals, a colon and two blanks.
     const std::size_t colon = line.find(":  ");
     if (colon != std::string_view::npos && colon > 0 &&
-        std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(colon),
-                    [](char c) { return (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80; })) {
+        std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
+          return (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
+        })) {
       return std::string(line.substr(colon + 3));
     }
     start = end + 1;
@@ -76,7 +77,8 @@ std::vector<std::pair<std::string, std::string>> compiled_defaults;
 // the first connection; the keywords that have a built-in default are also given it
 // explicitly, so a variable set later changes nothing either.
 void forget_client_environment() {
-  for (const char* name : {"PGSERVICE", "PGSERVICEFILE", "PGSYSCONFDIR", "PGDATESTYLE", "PGTZ", "PGGEQO"})
+  for (const char* name :
+       {"PGSERVICE", "PGSERVICEFILE", "PGSYSCONFDIR", "PGDATESTYLE", "PGTZ", "PGGEQO"})
     unsetenv(name);
   PQconninfoOption* options = PQconndefaults();
   if (options == nullptr) return;
@@ -104,7 +106,8 @@ bool finish_connecting(pg_conn* conn) {
   for (;;) {
     if (state == PGRES_POLLING_OK) return true;
     if (state == PGRES_POLLING_FAILED) return false;
-    pollfd fd{PQsocket(conn), static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+    pollfd fd{PQsocket(conn), static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT),
+              0};
     if (fd.fd < 0) return false;
     if (::poll(&fd, 1, -1) < 0 && errno == EINTR) continue;
     state = PQconnectPoll(conn);
@@ -119,7 +122,8 @@ Connection Connection::open(const Keywords& keywords) {
   // the caller's values come last and win.
   std::vector<std::pair<std::string, std::string>> all = fixed_keywords();
   for (const auto& kv : keywords) {
-    auto same = std::find_if(all.begin(), all.end(), [&](const auto& e) { return e.first == kv.first; });
+    auto same =
+        std::find_if(all.begin(), all.end(), [&](const auto& e) { return e.first == kv.first; });
     if (same != all.end()) {
       same->second = kv.second;
     } else {
@@ -196,10 +200,10 @@ void Connection::fail(pg_result* res) {
   Error error = [&] {
     if (res != nullptr && PQresultErrorField(res, PG_DIAG_SQLSTATE) != nullptr &&
         PQresultErrorField(res, PG_DIAG_SEVERITY) != nullptr) {
-      return Error(Error::ServerFields{
-          field(res, PG_DIAG_SEVERITY), field(res, PG_DIAG_SQLSTATE),
-          field(res, PG_DIAG_MESSAGE_PRIMARY), field(res, PG_DIAG_MESSAGE_DETAIL),
-          field(res, PG_DIAG_MESSAGE_HINT)});
+      return Error(Error::ServerFields{field(res, PG_DIAG_SEVERITY), field(res, PG_DIAG_SQLSTATE),
+                                       field(res, PG_DIAG_MESSAGE_PRIMARY),
+                                       field(res, PG_DIAG_MESSAGE_DETAIL),
+                                       field(res, PG_DIAG_MESSAGE_HINT)});
     }
     if (PQstatus(conn_) == CONNECTION_BAD) return Error(ErrorKind::Closed, closing_reason(conn_));
     std::string message = res != nullptr ? PQresultErrorMessage(res) : "";
@@ -270,8 +274,8 @@ void Connection::drain(int status) {
 
 Result Connection::query(const std::string& sql, const Params& params) {
   auto ptrs = param_pointers(params);
-  return checked(PQexecParams(conn_, whole_text(sql).c_str(), static_cast<int>(ptrs.size()), nullptr,
-                              ptrs.data(), nullptr, nullptr, 0));
+  return checked(PQexecParams(conn_, whole_text(sql).c_str(), static_cast<int>(ptrs.size()),
+                              nullptr, ptrs.data(), nullptr, nullptr, 0));
 }
 
 std::uint64_t Connection::execute(const std::string& sql, const Params& params) {
@@ -292,8 +296,11 @@ void Connection::discard_replies() {
   drain(PGRES_COMMAND_OK);
 }
 
-Result Connection::query_rows(const std::string& sql, const std::function<void(const Result&)>& on_row) {
-  if (PQsendQueryParams(conn_, whole_text(sql).c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 1) fail(nullptr);
+Result Connection::query_rows(const std::string& sql,
+                              const std::function<void(const Result&)>& on_row) {
+  if (PQsendQueryParams(conn_, whole_text(sql).c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) !=
+      1)
+    fail(nullptr);
   if (PQsetSingleRowMode(conn_) != 1) {
     discard_replies();
     throw Error(ErrorKind::Communication, "row-by-row reading is not available");

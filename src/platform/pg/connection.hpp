@@ -58,12 +58,12 @@ class Connection {
   // Sends many statements without waiting for each answer (pipeline mode), each
   // followed by its own sync so that one failure does not abort the others.
   struct BatchItem {
-    std::string sql;             // a statement text, or
-    std::string prepared_name;   // the name of a prepared statement
+    std::string sql;            // a statement text, or
+    std::string prepared_name;  // the name of a prepared statement
     Params params;
   };
   struct BatchOutcome {
-    Result result;               // valid when ok
+    Result result;  // valid when ok
     bool ok = false;
   };
   std::vector<BatchOutcome> run_batch(const std::vector<BatchItem>& items);

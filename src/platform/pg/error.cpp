@@ -73,9 +73,9 @@ std::string Error::display() const {
 
 std::string Error::debug() const {
   if (kind_ == ErrorKind::Db) {
-    std::string out = fmt::format("Error {{ kind: Db, severity: {}, code: {}, message: {}",
-                                  quoted(server_.severity), quoted(server_.sqlstate),
-                                  quoted(server_.message));
+    std::string out =
+        fmt::format("Error {{ kind: Db, severity: {}, code: {}, message: {}",
+                    quoted(server_.severity), quoted(server_.sqlstate), quoted(server_.message));
     if (!server_.detail.empty()) out += ", detail: " + quoted(server_.detail);
     if (!server_.hint.empty()) out += ", hint: " + quoted(server_.hint);
     return out + " }";

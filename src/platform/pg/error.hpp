@@ -7,13 +7,13 @@
 namespace pg {
 
 enum class ErrorKind {
-  Db,             // the server reported an error
-  Connect,        // the connection could not be made or the login was refused
-  Closed,         // the connection was lost or closed
-  Communication,  // sending or receiving failed
-  UnexpectedRows, // a one-row statement returned another number of rows
-  Conversion,     // a value could not be read as the asked type
-  Unsupported,    // a statement this client does not carry out (COPY with the client)
+  Db,              // the server reported an error
+  Connect,         // the connection could not be made or the login was refused
+  Closed,          // the connection was lost or closed
+  Communication,   // sending or receiving failed
+  UnexpectedRows,  // a one-row statement returned another number of rows
+  Conversion,      // a value could not be read as the asked type
+  Unsupported,     // a statement this client does not carry out (COPY with the client)
 };
 
 class Error : public std::runtime_error {

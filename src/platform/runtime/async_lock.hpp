@@ -26,126 +26,129 @@ namespace runtime {
 namespace asio = boost::asio;
 
 class AsyncLock {
-public:
-    // Releases the lock when destroyed (or on `unlock`). Move-only.
-    class Guard {
-    public:
-        Guard() = default;
-        Guard(Guard&& other) noexcept
-            : lock_(std::exchange(other.lock_, nullptr)), shared_(other.shared_) {}
-        Guard& operator=(Guard&& other) noexcept;
-        Guard(const Guard&) = delete;
-        Guard& operator=(const Guard&) = delete;
-        ~Guard() { unlock(); }
+ public:
+  // Releases the lock when destroyed (or on `unlock`). Move-only.
+  class Guard {
+   public:
+    Guard() = default;
+    Guard(Guard&& other) noexcept
+        : lock_(std::exchange(other.lock_, nullptr)), shared_(other.shared_) {}
+    Guard& operator=(Guard&& other) noexcept;
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+    ~Guard() { unlock(); }
 
-        void unlock() noexcept;
-        bool owns_lock() const noexcept { return lock_ != nullptr; }
+    void unlock() noexcept;
+    bool owns_lock() const noexcept { return lock_ != nullptr; }
 
-    private:
-        friend class AsyncLock;
-        Guard(AsyncLock* lock, bool shared) : lock_(lock), shared_(shared) {}
-        AsyncLock* lock_ = nullptr;
-        bool shared_ = false;
-    };
+   private:
+    friend class AsyncLock;
+    Guard(AsyncLock* lock, bool shared) : lock_(lock), shared_(shared) {}
+    AsyncLock* lock_ = nullptr;
+    bool shared_ = false;
+  };
 
-    AsyncLock() = default;
-    AsyncLock(const AsyncLock&) = delete;
-    AsyncLock& operator=(const AsyncLock&) = delete;
+  AsyncLock() = default;
+  AsyncLock(const AsyncLock&) = delete;
+  AsyncLock& operator=(const AsyncLock&) = delete;
 
-    // `auto guard = co_await lock.lock();` The coroutine resumes on its own executor.
-    // A waiter cannot be cancelled; the lock must outlive every guard and waiter.
-    asio::awaitable<Guard> lock();
-    // The same for a holder that only reads what the lock guards.
-    asio::awaitable<Guard> lock_shared();
+  // `auto guard = co_await lock.lock();` The coroutine resumes on its own executor.
+  // A waiter cannot be cancelled; the lock must outlive every guard and waiter.
+  asio::awaitable<Guard> lock();
+  // The same for a holder that only reads what the lock guards.
+  asio::awaitable<Guard> lock_shared();
 
-    // Number of tasks queued behind the holder (for diagnostics and tests).
-    std::size_t waiters() const;
+  // Number of tasks queued behind the holder (for diagnostics and tests).
+  std::size_t waiters() const;
 
-private:
-    // The completion of a suspended task, type-erased and move-only.
-    struct Resume {
-        virtual ~Resume() = default;
-        virtual void operator()() = 0;
-    };
-    template <typename Handler>
-    struct ResumeWith final : Resume {
-        explicit ResumeWith(Handler h) : handler(std::move(h)) {}
-        void operator()() override { std::move(handler)(); }
-        Handler handler;
-    };
-    // A suspended task: its completion and the executor it resumes on.
-    struct Waiter {
-        asio::any_io_executor executor;
-        std::unique_ptr<Resume> resume;
-        bool shared = false;
-    };
+ private:
+  // The completion of a suspended task, type-erased and move-only.
+  struct Resume {
+    virtual ~Resume() = default;
+    virtual void operator()() = 0;
+  };
+  template <typename Handler>
+  struct ResumeWith final : Resume {
+    explicit ResumeWith(Handler h) : handler(std::move(h)) {}
+    void operator()() override { std::move(handler)(); }
+    Handler handler;
+  };
+  // A suspended task: its completion and the executor it resumes on.
+  struct Waiter {
+    asio::any_io_executor executor;
+    std::unique_ptr<Resume> resume;
+    bool shared = false;
+  };
 
-    // Completes once the caller owns the lock; queues it when someone holds it.
-    template <typename Token>
-    auto async_acquire(bool shared, Token&& token) {
-        return asio::async_initiate<Token, void()>(
-            [this, shared](auto handler) {
-                asio::any_io_executor executor = asio::get_associated_executor(handler);
-                using H = decltype(handler);
-                enqueue(Waiter{std::move(executor), std::make_unique<ResumeWith<H>>(std::move(handler)), shared});
-            },
-            token);
-    }
+  // Completes once the caller owns the lock; queues it when someone holds it.
+  template <typename Token>
+  auto async_acquire(bool shared, Token&& token) {
+    return asio::async_initiate<Token, void()>(
+        [this, shared](auto handler) {
+          asio::any_io_executor executor = asio::get_associated_executor(handler);
+          using H = decltype(handler);
+          enqueue(Waiter{std::move(executor), std::make_unique<ResumeWith<H>>(std::move(handler)),
+                         shared});
+        },
+        token);
+  }
 
-    static void resume(Waiter waiter);
-    // Whether a request of this kind may take the lock now; takes it if so. Callers
-    // hold mutex_.
-    bool grant_now(bool shared);
-    bool try_acquire(bool shared);
-    void enqueue(Waiter waiter);
-    void release(bool shared) noexcept;
+  static void resume(Waiter waiter);
+  // Whether a request of this kind may take the lock now; takes it if so. Callers
+  // hold mutex_.
+  bool grant_now(bool shared);
+  bool try_acquire(bool shared);
+  void enqueue(Waiter waiter);
+  void release(bool shared) noexcept;
 
-    mutable std::mutex mutex_;
-    bool locked_ = false;      // held exclusively
-    std::size_t readers_ = 0;  // shared holders
-    std::deque<Waiter> queue_;
+  mutable std::mutex mutex_;
+  bool locked_ = false;      // held exclusively
+  std::size_t readers_ = 0;  // shared holders
+  std::deque<Waiter> queue_;
 };
 
 // A value guarded by an AsyncLock: `auto app = co_await state.lock(); app->...`.
 template <typename T>
 class AsyncMutex {
-public:
-    class Guard {
-    public:
-        T& operator*() const { return *value_; }
-        T* operator->() const { return value_; }
-        void unlock() noexcept { guard_.unlock(); }
+ public:
+  class Guard {
+   public:
+    T& operator*() const { return *value_; }
+    T* operator->() const { return value_; }
+    void unlock() noexcept { guard_.unlock(); }
 
-    private:
-        friend class AsyncMutex;
-        Guard(AsyncLock::Guard guard, T* value) : guard_(std::move(guard)), value_(value) {}
-        AsyncLock::Guard guard_;
-        T* value_;
-    };
-    // A shared holder's view: read only.
-    class SharedGuard {
-    public:
-        const T& operator*() const { return *value_; }
-        const T* operator->() const { return value_; }
-        void unlock() noexcept { guard_.unlock(); }
+   private:
+    friend class AsyncMutex;
+    Guard(AsyncLock::Guard guard, T* value) : guard_(std::move(guard)), value_(value) {}
+    AsyncLock::Guard guard_;
+    T* value_;
+  };
+  // A shared holder's view: read only.
+  class SharedGuard {
+   public:
+    const T& operator*() const { return *value_; }
+    const T* operator->() const { return value_; }
+    void unlock() noexcept { guard_.unlock(); }
 
-    private:
-        friend class AsyncMutex;
-        SharedGuard(AsyncLock::Guard guard, const T* value) : guard_(std::move(guard)), value_(value) {}
-        AsyncLock::Guard guard_;
-        const T* value_;
-    };
+   private:
+    friend class AsyncMutex;
+    SharedGuard(AsyncLock::Guard guard, const T* value) : guard_(std::move(guard)), value_(value) {}
+    AsyncLock::Guard guard_;
+    const T* value_;
+  };
 
-    template <typename... Args>
-    explicit AsyncMutex(Args&&... args) : value_(std::forward<Args>(args)...) {}
+  template <typename... Args>
+  explicit AsyncMutex(Args&&... args) : value_(std::forward<Args>(args)...) {}
 
-    asio::awaitable<Guard> lock() { co_return Guard(co_await lock_.lock(), &value_); }
-    asio::awaitable<SharedGuard> lock_shared() { co_return SharedGuard(co_await lock_.lock_shared(), &value_); }
-    std::size_t waiters() const { return lock_.waiters(); }
+  asio::awaitable<Guard> lock() { co_return Guard(co_await lock_.lock(), &value_); }
+  asio::awaitable<SharedGuard> lock_shared() {
+    co_return SharedGuard(co_await lock_.lock_shared(), &value_);
+  }
+  std::size_t waiters() const { return lock_.waiters(); }
 
-private:
-    AsyncLock lock_;
-    T value_;
+ private:
+  AsyncLock lock_;
+  T value_;
 };
 
 }  // namespace runtime

@@ -14,7 +14,8 @@ unsigned or_cores(unsigned n) {
 
 Runtime::Runtime(unsigned worker_threads, unsigned blocking_threads)
     : blocking_(or_cores(blocking_threads)),
-      work_(std::make_unique<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>>(
+      work_(std::make_unique<
+            boost::asio::executor_work_guard<boost::asio::io_context::executor_type>>(
           io_.get_executor())) {
   const unsigned n = or_cores(worker_threads);
   workers_.reserve(n);

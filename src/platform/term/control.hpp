@@ -18,9 +18,11 @@ inline constexpr std::string_view LEAVE_ALTERNATE_SCREEN = "\x1b[?1049l";
 // Mouse reporting: 1000 presses, 1002 drags, 1003 every motion, 1015 urxvt
 // coordinates, 1006 SGR coordinates (preferred where supported). While on,
 // the terminal's own selection and wheel scrolling are off.
-inline constexpr std::string_view ENABLE_MOUSE_CAPTURE = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1015h\x1b[?1006h";
+inline constexpr std::string_view ENABLE_MOUSE_CAPTURE =
+    "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1015h\x1b[?1006h";
 // The same modes off, in reverse order.
-inline constexpr std::string_view DISABLE_MOUSE_CAPTURE = "\x1b[?1006l\x1b[?1015l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+inline constexpr std::string_view DISABLE_MOUSE_CAPTURE =
+    "\x1b[?1006l\x1b[?1015l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 // DECTCEM: text cursor visible / invisible.
 inline constexpr std::string_view SHOW_CURSOR = "\x1b[?25h";
 inline constexpr std::string_view HIDE_CURSOR = "\x1b[?25l";
@@ -41,15 +43,15 @@ bool is_raw_mode_enabled();
 // While raw mode is on: the input terminal's file descriptor and the settings that
 // disable_raw_mode() will put back.
 struct SavedMode {
-    int fd;
-    termios settings;
+  int fd;
+  termios settings;
 };
 std::optional<SavedMode> saved_mode();
 
 struct Size {
-    std::uint16_t columns = 0;
-    std::uint16_t rows = 0;
-    bool operator==(const Size&) const = default;
+  std::uint16_t columns = 0;
+  std::uint16_t rows = 0;
+  bool operator==(const Size&) const = default;
 };
 
 // The terminal's size in cells, asked of standard error, standard output and

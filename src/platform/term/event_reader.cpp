@@ -20,112 +20,113 @@ namespace {
 int wake_pipe[2] = {-1, -1};
 
 void on_winch(int) {
-    const int saved = errno;
-    const char b = 'w';
-    [[maybe_unused]] const auto n = ::write(wake_pipe[1], &b, 1);  // full pipe: a resize is pending anyway
-    errno = saved;
+  const int saved = errno;
+  const char b = 'w';
+  [[maybe_unused]] const auto n =
+      ::write(wake_pipe[1], &b, 1);  // full pipe: a resize is pending anyway
+  errno = saved;
 }
 
 [[noreturn]] void fail(const char* what) {
-    throw std::system_error(errno != 0 ? errno : EIO, std::generic_category(), what);
+  throw std::system_error(errno != 0 ? errno : EIO, std::generic_category(), what);
 }
 
 }  // namespace
 
 EventReader::EventReader(int fd) : fd_(fd) {
-    if (wake_pipe[0] < 0) {
-        if (::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) fail("pipe");
-    }
-    struct sigaction sa {};
-    sa.sa_handler = on_winch;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    if (::sigaction(SIGWINCH, &sa, nullptr) != 0) fail("sigaction");
+  if (wake_pipe[0] < 0) {
+    if (::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) fail("pipe");
+  }
+  struct sigaction sa {};
+  sa.sa_handler = on_winch;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  if (::sigaction(SIGWINCH, &sa, nullptr) != 0) fail("sigaction");
 }
 
 EventReader::~EventReader() {
-    struct sigaction sa {};
-    sa.sa_handler = SIG_DFL;
-    sigemptyset(&sa.sa_mask);
-    ::sigaction(SIGWINCH, &sa, nullptr);
+  struct sigaction sa {};
+  sa.sa_handler = SIG_DFL;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(SIGWINCH, &sa, nullptr);
 }
 
 bool EventReader::wait_readable(int timeout_ms, bool& tty_ready, bool& resized) {
-    pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-    while (true) {
-        const int r = ::poll(fds, 2, timeout_ms);
-        if (r < 0) {
-            if (errno == EINTR) continue;  // the signal itself; its byte is in the pipe
-            fail("poll terminal");
-        }
-        tty_ready = (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
-        resized = (fds[1].revents & POLLIN) != 0;
-        return r > 0;
+  pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+  while (true) {
+    const int r = ::poll(fds, 2, timeout_ms);
+    if (r < 0) {
+      if (errno == EINTR) continue;  // the signal itself; its byte is in the pipe
+      fail("poll terminal");
     }
+    tty_ready = (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    resized = (fds[1].revents & POLLIN) != 0;
+    return r > 0;
+  }
 }
 
 void EventReader::read_tty() {
-    char buf[1024];
-    while (true) {
-        const ssize_t n = ::read(fd_, buf, sizeof buf);
-        if (n > 0) {
-            decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
-            return;
-        }
-        if (n == 0) {
-            errno = EIO;
-            fail("terminal input closed");
-        }
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN) return;
-        fail("read terminal");
+  char buf[1024];
+  while (true) {
+    const ssize_t n = ::read(fd_, buf, sizeof buf);
+    if (n > 0) {
+      decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
+      return;
     }
+    if (n == 0) {
+      errno = EIO;
+      fail("terminal input closed");
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN) return;
+    fail("read terminal");
+  }
 }
 
 void EventReader::take_resize() {
-    char drain[64];
-    while (::read(wake_pipe[0], drain, sizeof drain) > 0) {
-    }
-    winsize ws{};
-    if (::ioctl(fd_, TIOCGWINSZ, &ws) == 0) {
-        queued_.push_back(ResizeEvent{ws.ws_col, ws.ws_row});
-    } else {
-        const Size s = size();
-        queued_.push_back(ResizeEvent{s.columns, s.rows});
-    }
+  char drain[64];
+  while (::read(wake_pipe[0], drain, sizeof drain) > 0) {
+  }
+  winsize ws{};
+  if (::ioctl(fd_, TIOCGWINSZ, &ws) == 0) {
+    queued_.push_back(ResizeEvent{ws.ws_col, ws.ws_row});
+  } else {
+    const Size s = size();
+    queued_.push_back(ResizeEvent{s.columns, s.rows});
+  }
 }
 
 Event EventReader::read() {
-    while (true) {
-        if (!queued_.empty()) {
-            Event e = std::move(queued_.front());
-            queued_.pop_front();
-            return e;
-        }
-        if (auto e = decoder_.next(true)) return std::move(*e);
-
-        bool tty_ready = false, resized = false;
-        if (decoder_.has_pending()) {
-            // The start of a sequence: give the rest a moment to arrive.
-            if (!wait_readable(ESC_WAIT_MS, tty_ready, resized) || (!tty_ready && resized)) {
-                if (auto e = decoder_.next(false)) queued_.push_back(std::move(*e));
-                if (resized) take_resize();
-                continue;
-            }
-        } else {
-            wait_readable(-1, tty_ready, resized);
-        }
-        if (tty_ready) read_tty();
-        if (resized) take_resize();
+  while (true) {
+    if (!queued_.empty()) {
+      Event e = std::move(queued_.front());
+      queued_.pop_front();
+      return e;
     }
+    if (auto e = decoder_.next(true)) return std::move(*e);
+
+    bool tty_ready = false, resized = false;
+    if (decoder_.has_pending()) {
+      // The start of a sequence: give the rest a moment to arrive.
+      if (!wait_readable(ESC_WAIT_MS, tty_ready, resized) || (!tty_ready && resized)) {
+        if (auto e = decoder_.next(false)) queued_.push_back(std::move(*e));
+        if (resized) take_resize();
+        continue;
+      }
+    } else {
+      wait_readable(-1, tty_ready, resized);
+    }
+    if (tty_ready) read_tty();
+    if (resized) take_resize();
+  }
 }
 
 Event read_event() {
-    static std::unique_ptr<EventReader> reader;
-    static std::mutex m;
-    std::lock_guard lock(m);
-    if (!reader) reader = std::make_unique<EventReader>(input_fd());
-    return reader->read();
+  static std::unique_ptr<EventReader> reader;
+  static std::mutex m;
+  std::lock_guard lock(m);
+  if (!reader) reader = std::make_unique<EventReader>(input_fd());
+  return reader->read();
 }
 
 }  // namespace term

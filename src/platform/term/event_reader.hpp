@@ -13,28 +13,28 @@ namespace term {
 // self-pipe, so one that arrives while the caller is busy waits for the next
 // read instead of being lost. One reader per process: it owns the signal.
 class EventReader {
-public:
-    explicit EventReader(int fd);
-    ~EventReader();
-    EventReader(const EventReader&) = delete;
-    EventReader& operator=(const EventReader&) = delete;
+ public:
+  explicit EventReader(int fd);
+  ~EventReader();
+  EventReader(const EventReader&) = delete;
+  EventReader& operator=(const EventReader&) = delete;
 
-    // Blocks until an event is there. Throws std::system_error when the
-    // terminal cannot be read or has closed.
-    Event read();
+  // Blocks until an event is there. Throws std::system_error when the
+  // terminal cannot be read or has closed.
+  Event read();
 
-    // How long the terminal may pause inside one escape sequence before a
-    // lone Esc is taken as the Esc key.
-    static constexpr int ESC_WAIT_MS = 50;
+  // How long the terminal may pause inside one escape sequence before a
+  // lone Esc is taken as the Esc key.
+  static constexpr int ESC_WAIT_MS = 50;
 
-private:
-    bool wait_readable(int timeout_ms, bool& tty_ready, bool& resized);
-    void read_tty();
-    void take_resize();
+ private:
+  bool wait_readable(int timeout_ms, bool& tty_ready, bool& resized);
+  void read_tty();
+  void take_resize();
 
-    int fd_;
-    KeyDecoder decoder_;
-    std::deque<Event> queued_;
+  int fd_;
+  KeyDecoder decoder_;
+  std::deque<Event> queued_;
 };
 
 // read() on a process-wide reader over input_fd(), made on first use.

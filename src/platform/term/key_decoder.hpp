@@ -15,15 +15,15 @@
 namespace term {
 
 enum class DecodeStatus : unsigned char {
-    Event,       // `event` holds the decoded event, `consumed` bytes used
-    Incomplete,  // the bytes are the start of something longer: wait for more
-    Skip,        // `consumed` bytes are not an event we report (dropped)
+  Event,       // `event` holds the decoded event, `consumed` bytes used
+  Incomplete,  // the bytes are the start of something longer: wait for more
+  Skip,        // `consumed` bytes are not an event we report (dropped)
 };
 
 struct Decoded {
-    DecodeStatus status = DecodeStatus::Incomplete;
-    std::size_t consumed = 0;
-    std::optional<Event> event;
+  DecodeStatus status = DecodeStatus::Incomplete;
+  std::size_t consumed = 0;
+  std::optional<Event> event;
 };
 
 // Decodes the first event at the start of `input`. With more_may_follow
@@ -34,15 +34,15 @@ Decoded decode_event(std::string_view input, bool more_may_follow);
 
 // Keeps the bytes of split reads until they make whole events.
 class KeyDecoder {
-public:
-    void feed(std::string_view bytes) { pending_.append(bytes); }
-    // The next whole event, skipping dropped bytes; nullopt when more bytes are
-    // needed (or none are left).
-    std::optional<Event> next(bool more_may_follow);
-    bool has_pending() const { return !pending_.empty(); }
+ public:
+  void feed(std::string_view bytes) { pending_.append(bytes); }
+  // The next whole event, skipping dropped bytes; nullopt when more bytes are
+  // needed (or none are left).
+  std::optional<Event> next(bool more_may_follow);
+  bool has_pending() const { return !pending_.empty(); }
 
-private:
-    std::string pending_;
+ private:
+  std::string pending_;
 };
 
 }  // namespace term

@@ -14,134 +14,136 @@ namespace widgets {
 namespace {
 
 void append_num(std::string& out, unsigned v) {
-    char tmp[8];
-    const auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
-    out.append(tmp, r.ptr);
+  char tmp[8];
+  const auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
+  out.append(tmp, r.ptr);
 }
 
 // base 38 (foreground), 48 (background) or 58 (underline colour); default is base + 1.
 void append_color(std::string& out, unsigned base, const Color& c) {
-    switch (c.kind) {
-        case Color::Kind::Reset: append_num(out, base + 1); break;
-        case Color::Kind::Indexed:
-            append_num(out, base);
-            out += ";5;";
-            append_num(out, c.index);
-            break;
-        case Color::Kind::Rgb:
-            append_num(out, base);
-            out += ";2;";
-            append_num(out, c.r);
-            out += ';';
-            append_num(out, c.g);
-            out += ';';
-            append_num(out, c.b);
-            break;
-    }
+  switch (c.kind) {
+    case Color::Kind::Reset: append_num(out, base + 1); break;
+    case Color::Kind::Indexed:
+      append_num(out, base);
+      out += ";5;";
+      append_num(out, c.index);
+      break;
+    case Color::Kind::Rgb:
+      append_num(out, base);
+      out += ";2;";
+      append_num(out, c.r);
+      out += ';';
+      append_num(out, c.g);
+      out += ';';
+      append_num(out, c.b);
+      break;
+  }
 }
 
 int cell_width(std::string_view s) {
-    if (s.size() <= 1) return 1;
-    std::size_t pos = 0;
-    const int w = char_width(next_code_point(s, pos));
-    return w == 0 ? 1 : w;
+  if (s.size() <= 1) return 1;
+  std::size_t pos = 0;
+  const int w = char_width(next_code_point(s, pos));
+  return w == 0 ? 1 : w;
 }
 
 }  // namespace
 
-AnsiBackend::AnsiBackend(int fd, std::optional<Rect> fixed_size) : fd_(fd), fixed_size_(fixed_size) {
-    out_.reserve(1 << 16);
+AnsiBackend::AnsiBackend(int fd, std::optional<Rect> fixed_size)
+    : fd_(fd), fixed_size_(fixed_size) {
+  out_.reserve(1 << 16);
 }
 
 AnsiBackend::AnsiBackend(std::FILE* stream, std::optional<Rect> fixed_size)
     : AnsiBackend(fileno(stream), fixed_size) {
-    stream_ = stream;
+  stream_ = stream;
 }
 
 void AnsiBackend::move_to(std::uint16_t x, std::uint16_t y) {
-    if (position_known_ && cx_ == x && cy_ == y) return;
-    out_ += "\x1b[";  // CUP: cursor to row;column, 1-based
-    append_num(out_, y + 1u);
-    out_ += ';';
-    append_num(out_, x + 1u);
-    out_ += 'H';
-    cx_ = x;
-    cy_ = y;
-    position_known_ = true;
+  if (position_known_ && cx_ == x && cy_ == y) return;
+  out_ += "\x1b[";  // CUP: cursor to row;column, 1-based
+  append_num(out_, y + 1u);
+  out_ += ';';
+  append_num(out_, x + 1u);
+  out_ += 'H';
+  cx_ = x;
+  cy_ = y;
+  position_known_ = true;
 }
 
 void AnsiBackend::reset_style() {
-    if (fg_ == Color{} && bg_ == Color{} && ul_ == Color{} && mod_.is_empty()) return;
-    out_ += "\x1b[0m";  // SGR 0: all attributes and colours back to the terminal's defaults
-    fg_ = bg_ = ul_ = Color{};
-    mod_ = Modifier{};
+  if (fg_ == Color{} && bg_ == Color{} && ul_ == Color{} && mod_.is_empty()) return;
+  out_ += "\x1b[0m";  // SGR 0: all attributes and colours back to the terminal's defaults
+  fg_ = bg_ = ul_ = Color{};
+  mod_ = Modifier{};
 }
 
 void AnsiBackend::apply_style(const Cell& cell) {
-    // Runs of cells share a style: nothing to send for most of them.
-    if (cell.modifier == mod_ && cell.fg == fg_ && cell.bg == bg_ && cell.underline_color == ul_) return;
-    // Parameters go straight into the output; the introducer is taken back if none follow.
-    const std::size_t mark = out_.size();
-    out_ += "\x1b[";  // SGR: set the attributes below
-    bool any = false;
-    auto add = [&](unsigned code) {
-        if (any) out_ += ';';
-        append_num(out_, code);
-        any = true;
-    };
-    // Modifiers first: 22 turns off both bold and dim, so re-add the one that stays.
-    const Modifier removed = mod_ - cell.modifier;
-    Modifier added = cell.modifier - mod_;
-    if (removed.intersects(Modifier::BOLD | Modifier::DIM)) {
-        add(22);  // normal intensity (bold and dim off)
-        added |= cell.modifier & (Modifier::BOLD | Modifier::DIM);
-    }
-    if (removed.contains(Modifier::ITALIC)) add(23);  // italic off
-    if (removed.contains(Modifier::UNDERLINED)) add(24);  // underline off
-    if (removed.intersects(Modifier::SLOW_BLINK | Modifier::RAPID_BLINK)) {
-        add(25);  // blink off
-        added |= cell.modifier & (Modifier::SLOW_BLINK | Modifier::RAPID_BLINK);
-    }
-    if (removed.contains(Modifier::REVERSED)) add(27);  // reverse video off
-    if (removed.contains(Modifier::HIDDEN)) add(28);  // concealed off
-    if (removed.contains(Modifier::CROSSED_OUT)) add(29);  // strike-through off
-    if (added.contains(Modifier::BOLD)) add(1);
-    if (added.contains(Modifier::DIM)) add(2);
-    if (added.contains(Modifier::ITALIC)) add(3);
-    if (added.contains(Modifier::UNDERLINED)) add(4);
-    if (added.contains(Modifier::SLOW_BLINK)) add(5);
-    if (added.contains(Modifier::RAPID_BLINK)) add(6);
-    if (added.contains(Modifier::REVERSED)) add(7);
-    if (added.contains(Modifier::HIDDEN)) add(8);
-    if (added.contains(Modifier::CROSSED_OUT)) add(9);
-    mod_ = cell.modifier;
+  // Runs of cells share a style: nothing to send for most of them.
+  if (cell.modifier == mod_ && cell.fg == fg_ && cell.bg == bg_ && cell.underline_color == ul_)
+    return;
+  // Parameters go straight into the output; the introducer is taken back if none follow.
+  const std::size_t mark = out_.size();
+  out_ += "\x1b[";  // SGR: set the attributes below
+  bool any = false;
+  auto add = [&](unsigned code) {
+    if (any) out_ += ';';
+    append_num(out_, code);
+    any = true;
+  };
+  // Modifiers first: 22 turns off both bold and dim, so re-add the one that stays.
+  const Modifier removed = mod_ - cell.modifier;
+  Modifier added = cell.modifier - mod_;
+  if (removed.intersects(Modifier::BOLD | Modifier::DIM)) {
+    add(22);  // normal intensity (bold and dim off)
+    added |= cell.modifier & (Modifier::BOLD | Modifier::DIM);
+  }
+  if (removed.contains(Modifier::ITALIC)) add(23);      // italic off
+  if (removed.contains(Modifier::UNDERLINED)) add(24);  // underline off
+  if (removed.intersects(Modifier::SLOW_BLINK | Modifier::RAPID_BLINK)) {
+    add(25);  // blink off
+    added |= cell.modifier & (Modifier::SLOW_BLINK | Modifier::RAPID_BLINK);
+  }
+  if (removed.contains(Modifier::REVERSED)) add(27);     // reverse video off
+  if (removed.contains(Modifier::HIDDEN)) add(28);       // concealed off
+  if (removed.contains(Modifier::CROSSED_OUT)) add(29);  // strike-through off
+  if (added.contains(Modifier::BOLD)) add(1);
+  if (added.contains(Modifier::DIM)) add(2);
+  if (added.contains(Modifier::ITALIC)) add(3);
+  if (added.contains(Modifier::UNDERLINED)) add(4);
+  if (added.contains(Modifier::SLOW_BLINK)) add(5);
+  if (added.contains(Modifier::RAPID_BLINK)) add(6);
+  if (added.contains(Modifier::REVERSED)) add(7);
+  if (added.contains(Modifier::HIDDEN)) add(8);
+  if (added.contains(Modifier::CROSSED_OUT)) add(9);
+  mod_ = cell.modifier;
 
-    auto color = [&](unsigned base, Color& current, const Color& want) {
-        if (current == want) return;
-        if (any) out_ += ';';
-        append_color(out_, base, want);
-        any = true;
-        current = want;
-    };
-    color(38, fg_, cell.fg);  // foreground
-    color(48, bg_, cell.bg);  // background
-    color(58, ul_, cell.underline_color);  // underline colour
+  auto color = [&](unsigned base, Color& current, const Color& want) {
+    if (current == want) return;
+    if (any) out_ += ';';
+    append_color(out_, base, want);
+    any = true;
+    current = want;
+  };
+  color(38, fg_, cell.fg);               // foreground
+  color(48, bg_, cell.bg);               // background
+  color(58, ul_, cell.underline_color);  // underline colour
 
-    if (any)
-        out_ += 'm';
-    else
-        out_.resize(mark);
+  if (any)
+    out_ += 'm';
+  else
+    out_.resize(mark);
 }
 
 void AnsiBackend::draw(const std::vector<CellUpdate>& updates) {
-    for (const auto& u : updates) {
-        move_to(u.x, u.y);
-        apply_style(*u.cell);
-        out_ += u.cell->symbol.view();
-        cx_ = static_cast<std::uint16_t>(cx_ + cell_width(u.cell->symbol));
-    }
-    // Leave the terminal in its default colours between frames.
-    reset_style();
+  for (const auto& u : updates) {
+    move_to(u.x, u.y);
+    apply_style(*u.cell);
+    out_ += u.cell->symbol.view();
+    cx_ = static_cast<std::uint16_t>(cx_ + cell_width(u.cell->symbol));
+  }
+  // Leave the terminal in its default colours between frames.
+  reset_style();
 }
 
 void AnsiBackend::hide_cursor() { out_ += "\x1b[?25l"; }  // DECTCEM off: cursor invisible
@@ -149,61 +151,64 @@ void AnsiBackend::hide_cursor() { out_ += "\x1b[?25l"; }  // DECTCEM off: cursor
 void AnsiBackend::show_cursor() { out_ += "\x1b[?25h"; }  // DECTCEM on: cursor visible
 
 void AnsiBackend::set_cursor(std::uint16_t x, std::uint16_t y) {
-    position_known_ = false;
-    move_to(x, y);
+  position_known_ = false;
+  move_to(x, y);
 }
 
 void AnsiBackend::clear() {
-    reset_style();
-    out_ += "\x1b[2J";  // ED 2: erase the whole screen
-    position_known_ = false;
+  reset_style();
+  out_ += "\x1b[2J";  // ED 2: erase the whole screen
+  position_known_ = false;
 }
 
 Rect AnsiBackend::size() {
-    if (fixed_size_) return *fixed_size_;
-    // Our descriptor first; when it is not a terminal, the standard ones may be.
-    winsize ws{};
-    for (const int fd : {fd_, STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-        if (::ioctl(fd, TIOCGWINSZ, &ws) == 0) return Rect{0, 0, ws.ws_col, ws.ws_row};
-    }
-    throw std::system_error(errno, std::generic_category(), "terminal size");
+  if (fixed_size_) return *fixed_size_;
+  // Our descriptor first; when it is not a terminal, the standard ones may be.
+  winsize ws{};
+  for (const int fd : {fd_, STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::ioctl(fd, TIOCGWINSZ, &ws) == 0) return Rect{0, 0, ws.ws_col, ws.ws_row};
+  }
+  throw std::system_error(errno, std::generic_category(), "terminal size");
 }
 
 void AnsiBackend::flush() {
-    if (stream_ != nullptr) std::fflush(stream_);
-    std::size_t done = 0;
-    while (done < out_.size()) {
-        const ssize_t n = ::write(fd_, out_.data() + done, out_.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            out_.clear();
-            position_known_ = false;
-            throw std::system_error(err, std::generic_category(), "write to terminal");
-        }
-        done += static_cast<std::size_t>(n);
+  if (stream_ != nullptr) std::fflush(stream_);
+  std::size_t done = 0;
+  while (done < out_.size()) {
+    const ssize_t n = ::write(fd_, out_.data() + done, out_.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      out_.clear();
+      position_known_ = false;
+      throw std::system_error(err, std::generic_category(), "write to terminal");
     }
-    bytes_written_ += done;
-    out_.clear();
+    done += static_cast<std::size_t>(n);
+  }
+  bytes_written_ += done;
+  out_.clear();
 }
 
-TestBackend::TestBackend(std::uint16_t width, std::uint16_t height) : buffer_(Rect{0, 0, width, height}) {}
+TestBackend::TestBackend(std::uint16_t width, std::uint16_t height)
+    : buffer_(Rect{0, 0, width, height}) {}
 
-void TestBackend::resize(std::uint16_t width, std::uint16_t height) { buffer_.resize(Rect{0, 0, width, height}); }
+void TestBackend::resize(std::uint16_t width, std::uint16_t height) {
+  buffer_.resize(Rect{0, 0, width, height});
+}
 
 void TestBackend::draw(const std::vector<CellUpdate>& updates) {
-    for (const auto& u : updates) {
-        Cell* c = buffer_.cell(u.x, u.y);
-        if (c == nullptr) continue;
-        *c = *u.cell;
-        if (cell_width(u.cell->symbol) == 2) {
-            if (Cell* next = buffer_.cell(static_cast<std::uint16_t>(u.x + 1), u.y)) {
-                *next = *u.cell;
-                next->symbol.clear();
-            }
-        }
+  for (const auto& u : updates) {
+    Cell* c = buffer_.cell(u.x, u.y);
+    if (c == nullptr) continue;
+    *c = *u.cell;
+    if (cell_width(u.cell->symbol) == 2) {
+      if (Cell* next = buffer_.cell(static_cast<std::uint16_t>(u.x + 1), u.y)) {
+        *next = *u.cell;
+        next->symbol.clear();
+      }
     }
-    last_updates_ = updates.size();
+  }
+  last_updates_ = updates.size();
 }
 
 }  // namespace widgets

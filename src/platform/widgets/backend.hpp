@@ -13,17 +13,17 @@
 namespace widgets {
 
 class Backend {
-public:
-    virtual ~Backend() = default;
-    virtual void draw(const std::vector<CellUpdate>& updates) = 0;
-    virtual void hide_cursor() = 0;
-    virtual void show_cursor() = 0;
-    virtual void set_cursor(std::uint16_t x, std::uint16_t y) = 0;
-    // Blanks the whole screen (default colours).
-    virtual void clear() = 0;
-    // The screen's rectangle at (0, 0).
-    virtual Rect size() = 0;
-    virtual void flush() = 0;
+ public:
+  virtual ~Backend() = default;
+  virtual void draw(const std::vector<CellUpdate>& updates) = 0;
+  virtual void hide_cursor() = 0;
+  virtual void show_cursor() = 0;
+  virtual void set_cursor(std::uint16_t x, std::uint16_t y) = 0;
+  // Blanks the whole screen (default colours).
+  virtual void clear() = 0;
+  // The screen's rectangle at (0, 0).
+  virtual Rect size() = 0;
+  virtual void flush() = 0;
 };
 
 // Writes escape sequences to a file descriptor. Colours: named / indexed as
@@ -32,65 +32,65 @@ public:
 // is moved only when the next changed cell is not where it already stands.
 // Failures to write throw std::system_error.
 class AnsiBackend final : public Backend {
-public:
-    // `fixed_size` replaces asking the terminal (benchmarks, tests on a file).
-    explicit AnsiBackend(int fd, std::optional<Rect> fixed_size = std::nullopt);
-    explicit AnsiBackend(std::FILE* stream, std::optional<Rect> fixed_size = std::nullopt);
+ public:
+  // `fixed_size` replaces asking the terminal (benchmarks, tests on a file).
+  explicit AnsiBackend(int fd, std::optional<Rect> fixed_size = std::nullopt);
+  explicit AnsiBackend(std::FILE* stream, std::optional<Rect> fixed_size = std::nullopt);
 
-    void draw(const std::vector<CellUpdate>& updates) override;
-    void hide_cursor() override;
-    void show_cursor() override;
-    void set_cursor(std::uint16_t x, std::uint16_t y) override;
-    void clear() override;
-    Rect size() override;
-    void flush() override;
+  void draw(const std::vector<CellUpdate>& updates) override;
+  void hide_cursor() override;
+  void show_cursor() override;
+  void set_cursor(std::uint16_t x, std::uint16_t y) override;
+  void clear() override;
+  Rect size() override;
+  void flush() override;
 
-    // Bytes handed to the descriptor so far.
-    std::uint64_t bytes_written() const { return bytes_written_; }
-    void set_fixed_size(std::optional<Rect> s) { fixed_size_ = s; }
+  // Bytes handed to the descriptor so far.
+  std::uint64_t bytes_written() const { return bytes_written_; }
+  void set_fixed_size(std::optional<Rect> s) { fixed_size_ = s; }
 
-private:
-    void move_to(std::uint16_t x, std::uint16_t y);
-    void apply_style(const Cell& cell);
-    void reset_style();
+ private:
+  void move_to(std::uint16_t x, std::uint16_t y);
+  void apply_style(const Cell& cell);
+  void reset_style();
 
-    int fd_;
-    std::FILE* stream_ = nullptr;
-    std::optional<Rect> fixed_size_;
-    std::string out_;
-    // What the terminal currently has; unknown position after anything but our own writes.
-    bool position_known_ = false;
-    std::uint16_t cx_ = 0, cy_ = 0;
-    Color fg_, bg_, ul_;
-    Modifier mod_;
-    std::uint64_t bytes_written_ = 0;
+  int fd_;
+  std::FILE* stream_ = nullptr;
+  std::optional<Rect> fixed_size_;
+  std::string out_;
+  // What the terminal currently has; unknown position after anything but our own writes.
+  bool position_known_ = false;
+  std::uint16_t cx_ = 0, cy_ = 0;
+  Color fg_, bg_, ul_;
+  Modifier mod_;
+  std::uint64_t bytes_written_ = 0;
 };
 
 // Renders into a buffer, for tests: compare buffer() with the expected cells.
 class TestBackend final : public Backend {
-public:
-    TestBackend(std::uint16_t width, std::uint16_t height);
+ public:
+  TestBackend(std::uint16_t width, std::uint16_t height);
 
-    void draw(const std::vector<CellUpdate>& updates) override;
-    void hide_cursor() override { cursor_visible_ = false; }
-    void show_cursor() override { cursor_visible_ = true; }
-    void set_cursor(std::uint16_t x, std::uint16_t y) override { cursor_ = {x, y}; }
-    void clear() override { buffer_.reset(); }
-    Rect size() override { return buffer_.area(); }
-    void flush() override {}
+  void draw(const std::vector<CellUpdate>& updates) override;
+  void hide_cursor() override { cursor_visible_ = false; }
+  void show_cursor() override { cursor_visible_ = true; }
+  void set_cursor(std::uint16_t x, std::uint16_t y) override { cursor_ = {x, y}; }
+  void clear() override { buffer_.reset(); }
+  Rect size() override { return buffer_.area(); }
+  void flush() override {}
 
-    void resize(std::uint16_t width, std::uint16_t height);
-    const Buffer& buffer() const { return buffer_; }
-    bool cursor_visible() const { return cursor_visible_; }
-    std::pair<std::uint16_t, std::uint16_t> cursor() const { return cursor_; }
-    // Cells received by the last draw().
-    std::size_t last_update_count() const { return last_updates_; }
+  void resize(std::uint16_t width, std::uint16_t height);
+  const Buffer& buffer() const { return buffer_; }
+  bool cursor_visible() const { return cursor_visible_; }
+  std::pair<std::uint16_t, std::uint16_t> cursor() const { return cursor_; }
+  // Cells received by the last draw().
+  std::size_t last_update_count() const { return last_updates_; }
 
-private:
-    Buffer buffer_;
-    bool cursor_visible_ = true;
-    std::pair<std::uint16_t, std::uint16_t> cursor_{0, 0};
-    std::size_t last_updates_ = 0;
+ private:
+  Buffer buffer_;
+  bool cursor_visible_ = true;
+  std::pair<std::uint16_t, std::uint16_t> cursor_{0, 0};
+  std::size_t last_updates_ = 0;
 };
 
 }  // namespace widgets

@@ -13,12 +13,14 @@
 namespace widgets {
 
 struct Borders {
-    std::uint8_t bits = 0;
-    constexpr bool operator==(const Borders&) const = default;
-    constexpr bool contains(Borders b) const { return (bits & b.bits) == b.bits; }
-    constexpr Borders operator|(Borders b) const { return Borders{static_cast<std::uint8_t>(bits | b.bits)}; }
+  std::uint8_t bits = 0;
+  constexpr bool operator==(const Borders&) const = default;
+  constexpr bool contains(Borders b) const { return (bits & b.bits) == b.bits; }
+  constexpr Borders operator|(Borders b) const {
+    return Borders{static_cast<std::uint8_t>(bits | b.bits)};
+  }
 
-    static const Borders NONE, TOP, RIGHT, BOTTOM, LEFT, ALL;
+  static const Borders NONE, TOP, RIGHT, BOTTOM, LEFT, ALL;
 };
 
 inline constexpr Borders Borders::NONE{0};
@@ -34,56 +36,58 @@ enum class BorderType : std::uint8_t { Plain, Rounded, Double, Thick };
 enum class TitlePosition : std::uint8_t { Top, Bottom };
 
 struct Title {
-    Line content;
-    TitlePosition position = TitlePosition::Top;
-    // Unset: the line's own alignment, else left.
-    std::optional<Alignment> alignment;
+  Line content;
+  TitlePosition position = TitlePosition::Top;
+  // Unset: the line's own alignment, else left.
+  std::optional<Alignment> alignment;
 };
 
 // Cells between the border lines and the content.
 struct Padding {
-    std::uint16_t left = 0, right = 0, top = 0, bottom = 0;
-    static constexpr Padding uniform(std::uint16_t n) { return Padding{n, n, n, n}; }
-    constexpr bool operator==(const Padding&) const = default;
+  std::uint16_t left = 0, right = 0, top = 0, bottom = 0;
+  static constexpr Padding uniform(std::uint16_t n) { return Padding{n, n, n, n}; }
+  constexpr bool operator==(const Padding&) const = default;
 };
 
 struct Block {
-    Borders borders = Borders::NONE;
-    BorderType border_type = BorderType::Plain;
-    Style style;         // laid over the whole rectangle before borders and titles
-    Style border_style;  // extra style for the border lines only (none in this UI)
-    std::vector<Title> titles;
-    Padding padding;
+  Borders borders = Borders::NONE;
+  BorderType border_type = BorderType::Plain;
+  Style style;         // laid over the whole rectangle before borders and titles
+  Style border_style;  // extra style for the border lines only (none in this UI)
+  std::vector<Title> titles;
+  Padding padding;
 
-    // The usual box: all four sides rounded, with a style.
-    static Block rounded(Style style = {}) { return Block{Borders::ALL, BorderType::Rounded, style}; }
+  // The usual box: all four sides rounded, with a style.
+  static Block rounded(Style style = {}) { return Block{Borders::ALL, BorderType::Rounded, style}; }
 
-    // A title on the top border, aligned as the line says (left when it says nothing).
-    Block& title(Line line) & {
-        titles.push_back(Title{std::move(line), TitlePosition::Top, std::nullopt});
-        return *this;
-    }
-    Block&& title(Line line) && { return std::move(title(std::move(line))); }
-    Block& title(Line line, Alignment a) & {
-        titles.push_back(Title{std::move(line), TitlePosition::Top, a});
-        return *this;
-    }
-    Block&& title(Line line, Alignment a) && { return std::move(title(std::move(line), a)); }
-    Block& title_bottom(Line line) & {
-        titles.push_back(Title{std::move(line), TitlePosition::Bottom, std::nullopt});
-        return *this;
-    }
-    Block&& title_bottom(Line line) && { return std::move(title_bottom(std::move(line))); }
-    Block& title_bottom(Line line, Alignment a) & {
-        titles.push_back(Title{std::move(line), TitlePosition::Bottom, a});
-        return *this;
-    }
-    Block&& title_bottom(Line line, Alignment a) && { return std::move(title_bottom(std::move(line), a)); }
+  // A title on the top border, aligned as the line says (left when it says nothing).
+  Block& title(Line line) & {
+    titles.push_back(Title{std::move(line), TitlePosition::Top, std::nullopt});
+    return *this;
+  }
+  Block&& title(Line line) && { return std::move(title(std::move(line))); }
+  Block& title(Line line, Alignment a) & {
+    titles.push_back(Title{std::move(line), TitlePosition::Top, a});
+    return *this;
+  }
+  Block&& title(Line line, Alignment a) && { return std::move(title(std::move(line), a)); }
+  Block& title_bottom(Line line) & {
+    titles.push_back(Title{std::move(line), TitlePosition::Bottom, std::nullopt});
+    return *this;
+  }
+  Block&& title_bottom(Line line) && { return std::move(title_bottom(std::move(line))); }
+  Block& title_bottom(Line line, Alignment a) & {
+    titles.push_back(Title{std::move(line), TitlePosition::Bottom, a});
+    return *this;
+  }
+  Block&& title_bottom(Line line, Alignment a) && {
+    return std::move(title_bottom(std::move(line), a));
+  }
 
-    // The area left for content: inside the borders, less the padding.
-    Rect inner(const Rect& area) const;
+  // The area left for content: inside the borders, less the padding.
+  Rect inner(const Rect& area) const;
 
-    void render(const Rect& area, Buffer& buf) const;
+  void render(const Rect& area, Buffer& buf) const;
 };
 
 }  // namespace widgets

@@ -11,38 +11,43 @@ namespace widgets {
 namespace {
 
 int symbol_width(std::string_view s) {
-    if (s.size() == 1) return 1;
-    if (s.empty()) return 0;
-    std::size_t pos = 0;
-    return char_width(next_code_point(s, pos));
+  if (s.size() == 1) return 1;
+  if (s.empty()) return 0;
+  std::size_t pos = 0;
+  return char_width(next_code_point(s, pos));
 }
 
 std::string color_name(const Color& c) {
-    switch (c.kind) {
-        case Color::Kind::Reset: return "default";
-        case Color::Kind::Indexed: return "idx" + std::to_string(c.index);
-        case Color::Kind::Rgb:
-            return "rgb(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
-    }
-    return "?";
+  switch (c.kind) {
+    case Color::Kind::Reset: return "default";
+    case Color::Kind::Indexed: return "idx" + std::to_string(c.index);
+    case Color::Kind::Rgb:
+      return "rgb(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) +
+             ")";
+  }
+  return "?";
 }
 
 std::string modifier_names(Modifier m) {
-    static constexpr std::pair<Modifier, const char*> names[] = {
-        {Modifier::BOLD, "bold"},           {Modifier::DIM, "dim"},
-        {Modifier::ITALIC, "italic"},       {Modifier::UNDERLINED, "underlined"},
-        {Modifier::SLOW_BLINK, "blink"},    {Modifier::RAPID_BLINK, "rapid_blink"},
-        {Modifier::REVERSED, "reversed"},   {Modifier::HIDDEN, "hidden"},
-        {Modifier::CROSSED_OUT, "crossed_out"},
-    };
-    std::string out;
-    for (const auto& [flag, name] : names) {
-        if (m.contains(flag)) {
-            if (!out.empty()) out += '|';
-            out += name;
-        }
+  static constexpr std::pair<Modifier, const char*> names[] = {
+      {Modifier::BOLD, "bold"},
+      {Modifier::DIM, "dim"},
+      {Modifier::ITALIC, "italic"},
+      {Modifier::UNDERLINED, "underlined"},
+      {Modifier::SLOW_BLINK, "blink"},
+      {Modifier::RAPID_BLINK, "rapid_blink"},
+      {Modifier::REVERSED, "reversed"},
+      {Modifier::HIDDEN, "hidden"},
+      {Modifier::CROSSED_OUT, "crossed_out"},
+  };
+  std::string out;
+  for (const auto& [flag, name] : names) {
+    if (m.contains(flag)) {
+      if (!out.empty()) out += '|';
+      out += name;
     }
-    return out;
+  }
+  return out;
 }
 
 }  // namespace
@@ -50,167 +55,172 @@ std::string modifier_names(Modifier m) {
 Buffer::Buffer(Rect area) : area_(area), content_(area.area()) {}
 
 Buffer Buffer::with_lines(const std::vector<std::string>& lines) {
-    std::size_t width = 0;
-    for (const auto& l : lines) width = std::max(width, display_width(l));
-    Buffer b(Rect{0, 0, static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(lines.size())});
-    for (std::size_t y = 0; y < lines.size(); ++y) b.set_string(0, static_cast<std::uint16_t>(y), lines[y], Style{});
-    return b;
+  std::size_t width = 0;
+  for (const auto& l : lines) width = std::max(width, display_width(l));
+  Buffer b(Rect{0, 0, static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(lines.size())});
+  for (std::size_t y = 0; y < lines.size(); ++y)
+    b.set_string(0, static_cast<std::uint16_t>(y), lines[y], Style{});
+  return b;
 }
 
-std::uint16_t Buffer::set_stringn(std::uint16_t x, std::uint16_t y, std::string_view text, std::size_t max_width,
-                                  const Style& style) {
-    if (y < area_.y || y >= area_.bottom() || x < area_.x || x >= area_.right()) return x;
-    const std::size_t limit = std::min<std::size_t>(max_width, area_.right() - x);
-    const std::size_t row = std::size_t(y - area_.y) * area_.width;
-    const std::uint16_t row_end = area_.right();
-    std::size_t used = 0;
-    std::uint16_t cx = x;
-    Cell* prev = nullptr;
+std::uint16_t Buffer::set_stringn(std::uint16_t x, std::uint16_t y, std::string_view text,
+                                  std::size_t max_width, const Style& style) {
+  if (y < area_.y || y >= area_.bottom() || x < area_.x || x >= area_.right()) return x;
+  const std::size_t limit = std::min<std::size_t>(max_width, area_.right() - x);
+  const std::size_t row = std::size_t(y - area_.y) * area_.width;
+  const std::uint16_t row_end = area_.right();
+  std::size_t used = 0;
+  std::uint16_t cx = x;
+  Cell* prev = nullptr;
 
-    // Overwriting half of a wide character leaves the other half blank.
-    auto unlink = [&](std::uint16_t px) {
-        Cell& c = content_[row + (px - area_.x)];
-        if (c.symbol.empty()) {
-            if (px > area_.x) {
-                Cell& left = content_[row + (px - 1 - area_.x)];
-                if (symbol_width(left.symbol) == 2) left.symbol.assign(1, ' ');
-            }
-        } else if (c.symbol.size() > 1 && px + 1 < row_end && symbol_width(c.symbol) == 2) {
-            Cell& right = content_[row + (px + 1 - area_.x)];
-            if (right.symbol.empty()) right.symbol.assign(1, ' ');
-        }
-    };
-
-    for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t start = pos;
-        const char32_t c = next_code_point(text, pos);
-        if (is_dropped(c)) continue;
-        const int w = char_width(c);
-        if (w == 0) {
-            if (prev != nullptr) prev->symbol.append(text.substr(start, pos - start));
-            continue;
-        }
-        if (used + static_cast<std::size_t>(w) > limit) break;
-        unlink(cx);
-        Cell& cell = content_[row + (cx - area_.x)];
-        if (c == 0xFFFD && pos - start == 1)
-            cell.symbol = "\xEF\xBF\xBD";  // the replacement character, not the invalid byte
-        else
-            cell.symbol.assign(text.data() + start, pos - start);
-        cell.set_style(style);
-        if (w == 2) {
-            unlink(static_cast<std::uint16_t>(cx + 1));
-            Cell& cont = content_[row + (cx + 1 - area_.x)];
-            cont.symbol.clear();
-            cont.set_style(style);
-        }
-        prev = &cell;
-        cx = static_cast<std::uint16_t>(cx + w);
-        used += static_cast<std::size_t>(w);
+  // Overwriting half of a wide character leaves the other half blank.
+  auto unlink = [&](std::uint16_t px) {
+    Cell& c = content_[row + (px - area_.x)];
+    if (c.symbol.empty()) {
+      if (px > area_.x) {
+        Cell& left = content_[row + (px - 1 - area_.x)];
+        if (symbol_width(left.symbol) == 2) left.symbol.assign(1, ' ');
+      }
+    } else if (c.symbol.size() > 1 && px + 1 < row_end && symbol_width(c.symbol) == 2) {
+      Cell& right = content_[row + (px + 1 - area_.x)];
+      if (right.symbol.empty()) right.symbol.assign(1, ' ');
     }
-    return cx;
-}
+  };
 
-std::uint16_t Buffer::set_span(std::uint16_t x, std::uint16_t y, const Span& span, std::size_t max_width,
-                               const Style& base) {
-    return set_stringn(x, y, span.content, max_width, base.patch(span.style));
-}
-
-std::uint16_t Buffer::set_line(std::uint16_t x, std::uint16_t y, const Line& line, std::size_t max_width,
-                               const Style& base) {
-    const Style line_style = base.patch(line.style);
-    std::uint16_t cx = x;
-    std::size_t left = max_width;
-    for (const auto& span : line.spans) {
-        if (left == 0) break;
-        const std::uint16_t end = set_stringn(cx, y, span.content, left, line_style.patch(span.style));
-        left -= std::min<std::size_t>(left, end - cx);
-        cx = end;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    const char32_t c = next_code_point(text, pos);
+    if (is_dropped(c)) continue;
+    const int w = char_width(c);
+    if (w == 0) {
+      if (prev != nullptr) prev->symbol.append(text.substr(start, pos - start));
+      continue;
     }
-    return cx;
+    if (used + static_cast<std::size_t>(w) > limit) break;
+    unlink(cx);
+    Cell& cell = content_[row + (cx - area_.x)];
+    if (c == 0xFFFD && pos - start == 1)
+      cell.symbol = "\xEF\xBF\xBD";  // the replacement character, not the invalid byte
+    else
+      cell.symbol.assign(text.data() + start, pos - start);
+    cell.set_style(style);
+    if (w == 2) {
+      unlink(static_cast<std::uint16_t>(cx + 1));
+      Cell& cont = content_[row + (cx + 1 - area_.x)];
+      cont.symbol.clear();
+      cont.set_style(style);
+    }
+    prev = &cell;
+    cx = static_cast<std::uint16_t>(cx + w);
+    used += static_cast<std::size_t>(w);
+  }
+  return cx;
+}
+
+std::uint16_t Buffer::set_span(std::uint16_t x, std::uint16_t y, const Span& span,
+                               std::size_t max_width, const Style& base) {
+  return set_stringn(x, y, span.content, max_width, base.patch(span.style));
+}
+
+std::uint16_t Buffer::set_line(std::uint16_t x, std::uint16_t y, const Line& line,
+                               std::size_t max_width, const Style& base) {
+  const Style line_style = base.patch(line.style);
+  std::uint16_t cx = x;
+  std::size_t left = max_width;
+  for (const auto& span : line.spans) {
+    if (left == 0) break;
+    const std::uint16_t end = set_stringn(cx, y, span.content, left, line_style.patch(span.style));
+    left -= std::min<std::size_t>(left, end - cx);
+    cx = end;
+  }
+  return cx;
 }
 
 void Buffer::set_style(const Rect& area, const Style& style) {
-    if (style == Style{}) return;  // most rows and cells set nothing
-    const Rect r = area.intersection(area_);
-    for (std::uint16_t y = r.y; y < r.bottom(); ++y) {
-        Cell* row = &content_[index_of(r.x, y)];
-        for (std::uint16_t i = 0; i < r.width; ++i) row[i].set_style(style);
-    }
+  if (style == Style{}) return;  // most rows and cells set nothing
+  const Rect r = area.intersection(area_);
+  for (std::uint16_t y = r.y; y < r.bottom(); ++y) {
+    Cell* row = &content_[index_of(r.x, y)];
+    for (std::uint16_t i = 0; i < r.width; ++i) row[i].set_style(style);
+  }
 }
 
 void Buffer::reset() {
-    static const Cell blank{};  // copied from memory: rebuilding it per cell stalls on the stack
-    std::fill(content_.begin(), content_.end(), blank);
+  static const Cell blank{};  // copied from memory: rebuilding it per cell stalls on the stack
+  std::fill(content_.begin(), content_.end(), blank);
 }
 
 void Buffer::reset(const Rect& area) {
-    const Rect r = area.intersection(area_);
-    if (r.is_empty()) return;
-    for (std::uint16_t y = r.y; y < r.bottom(); ++y) {
-        // Keep wide characters straddling the edges whole or blank, never half.
-        set_stringn(r.x, y, std::string(r.width, ' '), r.width, Style::reset());
-    }
+  const Rect r = area.intersection(area_);
+  if (r.is_empty()) return;
+  for (std::uint16_t y = r.y; y < r.bottom(); ++y) {
+    // Keep wide characters straddling the edges whole or blank, never half.
+    set_stringn(r.x, y, std::string(r.width, ' '), r.width, Style::reset());
+  }
 }
 
 void Buffer::resize(const Rect& area) {
-    area_ = area;
-    content_.assign(area.area(), Cell{});
+  area_ = area;
+  content_.assign(area.area(), Cell{});
 }
 
 std::vector<CellUpdate> Buffer::diff(const Buffer& next) const {
-    std::vector<CellUpdate> updates;
-    const std::size_t n = std::min(content_.size(), next.content_.size());
-    const std::uint16_t w = next.area_.width;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Cell& nx = next.content_[i];
-        // The wide character to the left already covers this cell.
-        if (nx.symbol.empty()) continue;
-        if (content_[i] != nx) {
-            updates.push_back(CellUpdate{static_cast<std::uint16_t>(next.area_.x + i % w),
-                                         static_cast<std::uint16_t>(next.area_.y + i / w), &nx});
-        }
+  std::vector<CellUpdate> updates;
+  const std::size_t n = std::min(content_.size(), next.content_.size());
+  const std::uint16_t w = next.area_.width;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Cell& nx = next.content_[i];
+    // The wide character to the left already covers this cell.
+    if (nx.symbol.empty()) continue;
+    if (content_[i] != nx) {
+      updates.push_back(CellUpdate{static_cast<std::uint16_t>(next.area_.x + i % w),
+                                   static_cast<std::uint16_t>(next.area_.y + i / w), &nx});
     }
-    return updates;
+  }
+  return updates;
 }
 
 std::vector<std::string> Buffer::lines() const {
-    std::vector<std::string> out;
-    out.reserve(area_.height);
-    for (std::uint16_t y = 0; y < area_.height; ++y) {
-        std::string line;
-        for (std::uint16_t x = 0; x < area_.width; ++x) line += content_[std::size_t(y) * area_.width + x].symbol;
-        out.push_back(std::move(line));
-    }
-    return out;
+  std::vector<std::string> out;
+  out.reserve(area_.height);
+  for (std::uint16_t y = 0; y < area_.height; ++y) {
+    std::string line;
+    for (std::uint16_t x = 0; x < area_.width; ++x)
+      line += content_[std::size_t(y) * area_.width + x].symbol;
+    out.push_back(std::move(line));
+  }
+  return out;
 }
 
 std::string Buffer::debug_string() const {
-    std::ostringstream os;
-    os << "Buffer " << area_.width << "x" << area_.height << " at (" << area_.x << "," << area_.y << ")\n";
-    for (const auto& l : lines()) os << "  \"" << l << "\"\n";
-    os << "styles:\n";
-    for (std::uint16_t y = 0; y < area_.height; ++y) {
-        std::uint16_t run_start = 0;
-        for (std::uint16_t x = 1; x <= area_.width; ++x) {
-            const Cell& a = content_[std::size_t(y) * area_.width + run_start];
-            const bool end = x == area_.width;
-            if (!end) {
-                const Cell& b = content_[std::size_t(y) * area_.width + x];
-                if (a.fg == b.fg && a.bg == b.bg && a.underline_color == b.underline_color && a.modifier == b.modifier)
-                    continue;
-            }
-            if (a.fg != Color{} || a.bg != Color{} || a.underline_color != Color{} || !a.modifier.is_empty()) {
-                os << "  y=" << y << " x=" << run_start << ".." << (x - 1) << ": fg=" << color_name(a.fg)
-                   << " bg=" << color_name(a.bg);
-                if (a.underline_color != Color{}) os << " ul=" << color_name(a.underline_color);
-                if (!a.modifier.is_empty()) os << " " << modifier_names(a.modifier);
-                os << "\n";
-            }
-            run_start = x;
-        }
+  std::ostringstream os;
+  os << "Buffer " << area_.width << "x" << area_.height << " at (" << area_.x << "," << area_.y
+     << ")\n";
+  for (const auto& l : lines()) os << "  \"" << l << "\"\n";
+  os << "styles:\n";
+  for (std::uint16_t y = 0; y < area_.height; ++y) {
+    std::uint16_t run_start = 0;
+    for (std::uint16_t x = 1; x <= area_.width; ++x) {
+      const Cell& a = content_[std::size_t(y) * area_.width + run_start];
+      const bool end = x == area_.width;
+      if (!end) {
+        const Cell& b = content_[std::size_t(y) * area_.width + x];
+        if (a.fg == b.fg && a.bg == b.bg && a.underline_color == b.underline_color &&
+            a.modifier == b.modifier)
+          continue;
+      }
+      if (a.fg != Color{} || a.bg != Color{} || a.underline_color != Color{} ||
+          !a.modifier.is_empty()) {
+        os << "  y=" << y << " x=" << run_start << ".." << (x - 1) << ": fg=" << color_name(a.fg)
+           << " bg=" << color_name(a.bg);
+        if (a.underline_color != Color{}) os << " ul=" << color_name(a.underline_color);
+        if (!a.modifier.is_empty()) os << " " << modifier_names(a.modifier);
+        os << "\n";
+      }
+      run_start = x;
     }
-    return os.str();
+  }
+  return os.str();
 }
 
 void PrintTo(const Buffer& buffer, std::ostream* os) { *os << "\n" << buffer.debug_string(); }

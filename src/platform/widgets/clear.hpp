@@ -7,7 +7,7 @@
 namespace widgets {
 
 struct Clear {
-    void render(const Rect& area, Buffer& buf) const { buf.reset(area); }
+  void render(const Rect& area, Buffer& buf) const { buf.reset(area); }
 };
 
 }  // namespace widgets

@@ -11,10 +11,10 @@ namespace widgets {
 namespace {
 
 struct Grapheme {
-    std::string_view symbol;
-    std::uint8_t width;
-    bool blank;
-    Style style;  // line style patched with the span's
+  std::string_view symbol;
+  std::uint8_t width;
+  bool blank;
+  Style style;  // line style patched with the span's
 };
 
 using Row = std::vector<Grapheme>;
@@ -23,164 +23,175 @@ using Row = std::vector<Grapheme>;
 // lies past that cannot be shown. With `blank_run_cap` set, a run of blanks counts
 // nothing and keeps at most that many: wrapping with trimming drops a run at a break
 // and keeps no more of a trailing one than a row holds, so a longer run shows the same.
-void collect(const Line& line, const Style& base, std::size_t max_cells, std::size_t blank_run_cap, Row& out) {
-    const Style line_style = base.patch(line.style);
-    std::size_t cells = 0;
-    std::size_t blank_run = 0;
-    for (const auto& span : line.spans) {
-        if (cells > max_cells) break;
-        const Style st = line_style.patch(span.style);
-        const std::string_view s = span.content;
-        bool joinable = false;
-        for (std::size_t pos = 0; pos < s.size();) {
-            const std::size_t start = pos;
-            const char32_t c = next_code_point(s, pos);
-            if (is_dropped(c)) continue;
-            const int w = char_width(c);
-            if (w == 0) {
-                // Zero-width characters join the previous grapheme of the same span.
-                if (joinable) out.back().symbol = std::string_view(out.back().symbol.data(), pos - (out.back().symbol.data() - s.data()));
-                continue;
-            }
-            if (cells > max_cells) break;
-            const bool blank = c == U' ' || c == 0x3000;
-            if (blank && blank_run_cap > 0) {
-                if (blank_run >= blank_run_cap) continue;
-                ++blank_run;
-            } else {
-                blank_run = 0;
-                cells += static_cast<std::size_t>(w);
-            }
-            out.push_back(Grapheme{s.substr(start, pos - start), static_cast<std::uint8_t>(w), blank, st});
-            joinable = true;
-        }
+void collect(const Line& line, const Style& base, std::size_t max_cells, std::size_t blank_run_cap,
+             Row& out) {
+  const Style line_style = base.patch(line.style);
+  std::size_t cells = 0;
+  std::size_t blank_run = 0;
+  for (const auto& span : line.spans) {
+    if (cells > max_cells) break;
+    const Style st = line_style.patch(span.style);
+    const std::string_view s = span.content;
+    bool joinable = false;
+    for (std::size_t pos = 0; pos < s.size();) {
+      const std::size_t start = pos;
+      const char32_t c = next_code_point(s, pos);
+      if (is_dropped(c)) continue;
+      const int w = char_width(c);
+      if (w == 0) {
+        // Zero-width characters join the previous grapheme of the same span.
+        if (joinable)
+          out.back().symbol = std::string_view(out.back().symbol.data(),
+                                               pos - (out.back().symbol.data() - s.data()));
+        continue;
+      }
+      if (cells > max_cells) break;
+      const bool blank = c == U' ' || c == 0x3000;
+      if (blank && blank_run_cap > 0) {
+        if (blank_run >= blank_run_cap) continue;
+        ++blank_run;
+      } else {
+        blank_run = 0;
+        cells += static_cast<std::size_t>(w);
+      }
+      out.push_back(
+          Grapheme{s.substr(start, pos - start), static_cast<std::uint8_t>(w), blank, st});
+      joinable = true;
     }
+  }
 }
 
 std::size_t row_width(const Row& r) {
-    std::size_t w = 0;
-    for (const auto& g : r) w += g.width;
-    return w;
+  std::size_t w = 0;
+  for (const auto& g : r) w += g.width;
+  return w;
 }
 
 // Greedy word wrap. A blank run at a break is dropped; words wider than the
 // row are broken at the edge.
-void wrap_row(const Row& in, std::size_t width, bool trim, std::size_t max_rows, std::vector<Row>& out) {
-    const std::size_t first = out.size();
-    Row cur;
-    std::size_t cur_w = 0;
-    bool original_start = true;  // still in the indentation of the source line
-    auto push = [&] {
-        out.push_back(std::move(cur));
-        cur.clear();
-        cur_w = 0;
-        original_start = false;
-    };
-    auto emit = [&](const Grapheme& g) {
-        if (cur_w + g.width > width) {
-            push();
-            if (g.blank) return;
-        }
-        if (g.width > width) return;  // a wide character in a one-cell row
-        cur.push_back(g);
-        cur_w += g.width;
-    };
-
-    std::size_t i = 0;
-    while (i < in.size() && out.size() - first < max_rows) {
-        std::size_t j = i;
-        const bool blank = in[i].blank;
-        std::size_t run_w = 0;
-        while (j < in.size() && in[j].blank == blank) run_w += in[j++].width;
-        if (blank) {
-            const bool at_start = cur_w == 0;
-            if (at_start && (trim || !original_start)) {
-                // leading blanks of a shown line
-            } else if (j == in.size()) {
-                for (std::size_t k = i; k < j && cur_w + in[k].width <= width; ++k) {
-                    cur.push_back(in[k]);
-                    cur_w += in[k].width;
-                }
-            } else {
-                // Blanks between words: keep them only if the next word fits after them.
-                std::size_t word_w = 0;
-                for (std::size_t k = j; k < in.size() && !in[k].blank; ++k) word_w += in[k].width;
-                if (cur_w > 0 && cur_w + run_w + word_w > width && word_w <= width) {
-                    push();
-                } else {
-                    for (std::size_t k = i; k < j; ++k) emit(in[k]);
-                }
-            }
-        } else {
-            if (cur_w > 0 && cur_w + run_w > width && run_w <= width) push();
-            for (std::size_t k = i; k < j; ++k) emit(in[k]);
-        }
-        i = j;
+void wrap_row(const Row& in, std::size_t width, bool trim, std::size_t max_rows,
+              std::vector<Row>& out) {
+  const std::size_t first = out.size();
+  Row cur;
+  std::size_t cur_w = 0;
+  bool original_start = true;  // still in the indentation of the source line
+  auto push = [&] {
+    out.push_back(std::move(cur));
+    cur.clear();
+    cur_w = 0;
+    original_start = false;
+  };
+  auto emit = [&](const Grapheme& g) {
+    if (cur_w + g.width > width) {
+      push();
+      if (g.blank) return;
     }
-    if (!cur.empty() || out.empty() || original_start) out.push_back(std::move(cur));
+    if (g.width > width) return;  // a wide character in a one-cell row
+    cur.push_back(g);
+    cur_w += g.width;
+  };
+
+  std::size_t i = 0;
+  while (i < in.size() && out.size() - first < max_rows) {
+    std::size_t j = i;
+    const bool blank = in[i].blank;
+    std::size_t run_w = 0;
+    while (j < in.size() && in[j].blank == blank) run_w += in[j++].width;
+    if (blank) {
+      const bool at_start = cur_w == 0;
+      if (at_start && (trim || !original_start)) {
+        // leading blanks of a shown line
+      } else if (j == in.size()) {
+        for (std::size_t k = i; k < j && cur_w + in[k].width <= width; ++k) {
+          cur.push_back(in[k]);
+          cur_w += in[k].width;
+        }
+      } else {
+        // Blanks between words: keep them only if the next word fits after them.
+        std::size_t word_w = 0;
+        for (std::size_t k = j; k < in.size() && !in[k].blank; ++k) word_w += in[k].width;
+        if (cur_w > 0 && cur_w + run_w + word_w > width && word_w <= width) {
+          push();
+        } else {
+          for (std::size_t k = i; k < j; ++k) emit(in[k]);
+        }
+      }
+    } else {
+      if (cur_w > 0 && cur_w + run_w > width && run_w <= width) push();
+      for (std::size_t k = i; k < j; ++k) emit(in[k]);
+    }
+    i = j;
+  }
+  if (!cur.empty() || out.empty() || original_start) out.push_back(std::move(cur));
 }
 
 // The rows of the text at this width, at most `max_rows` of them: a text can be far
 // longer than the area that shows it.
-std::vector<std::pair<Row, Alignment>> layout_rows(const Paragraph& p, std::uint16_t width, std::size_t max_rows) {
-    std::vector<std::pair<Row, Alignment>> rows;
-    const Alignment text_align = p.text.alignment.value_or(p.alignment);
-    for (const auto& line : p.text.lines) {
-        if (rows.size() >= max_rows) break;
-        const std::size_t rows_left = max_rows - rows.size();
-        const Alignment a = line.alignment.value_or(text_align);
-        Row r;
-        if (!p.wrap) {
-            collect(line, p.text.style, width, 0, r);
-            rows.emplace_back(std::move(r), a);
-            continue;
-        }
-        // One row's width more than the rows can hold: enough to decide where the last
-        // shown row breaks.
-        const std::size_t cells =
-            rows_left > SIZE_MAX / (std::size_t{width} + 1) ? SIZE_MAX : (rows_left + 1) * (std::size_t{width} + 1);
-        collect(line, p.text.style, cells, p.wrap->trim ? std::size_t{width} + 1 : 0, r);
-        std::vector<Row> wrapped;
-        wrap_row(r, width, p.wrap->trim, rows_left, wrapped);
-        for (auto& w : wrapped) {
-            if (rows.size() >= max_rows) break;
-            rows.emplace_back(std::move(w), a);
-        }
+std::vector<std::pair<Row, Alignment>> layout_rows(const Paragraph& p, std::uint16_t width,
+                                                   std::size_t max_rows) {
+  std::vector<std::pair<Row, Alignment>> rows;
+  const Alignment text_align = p.text.alignment.value_or(p.alignment);
+  for (const auto& line : p.text.lines) {
+    if (rows.size() >= max_rows) break;
+    const std::size_t rows_left = max_rows - rows.size();
+    const Alignment a = line.alignment.value_or(text_align);
+    Row r;
+    if (!p.wrap) {
+      collect(line, p.text.style, width, 0, r);
+      rows.emplace_back(std::move(r), a);
+      continue;
     }
-    return rows;
+    // One row's width more than the rows can hold: enough to decide where the last
+    // shown row breaks.
+    const std::size_t cells = rows_left > SIZE_MAX / (std::size_t{width} + 1)
+                                  ? SIZE_MAX
+                                  : (rows_left + 1) * (std::size_t{width} + 1);
+    collect(line, p.text.style, cells, p.wrap->trim ? std::size_t{width} + 1 : 0, r);
+    std::vector<Row> wrapped;
+    wrap_row(r, width, p.wrap->trim, rows_left, wrapped);
+    for (auto& w : wrapped) {
+      if (rows.size() >= max_rows) break;
+      rows.emplace_back(std::move(w), a);
+    }
+  }
+  return rows;
 }
 
 }  // namespace
 
-std::size_t Paragraph::line_count(std::uint16_t width) const { return layout_rows(*this, width, SIZE_MAX).size(); }
+std::size_t Paragraph::line_count(std::uint16_t width) const {
+  return layout_rows(*this, width, SIZE_MAX).size();
+}
 
 void Paragraph::render(const Rect& raw_area, Buffer& buf) const {
-    const Rect area = raw_area.intersection(buf.area());
-    if (area.is_empty()) return;
-    buf.set_style(area, style);
-    Rect inner = area;
-    if (block) {
-        block->render(area, buf);
-        inner = block->inner(area);
-        buf.set_style(inner, style);
-    }
-    if (inner.is_empty()) return;
+  const Rect area = raw_area.intersection(buf.area());
+  if (area.is_empty()) return;
+  buf.set_style(area, style);
+  Rect inner = area;
+  if (block) {
+    block->render(area, buf);
+    inner = block->inner(area);
+    buf.set_style(inner, style);
+  }
+  if (inner.is_empty()) return;
 
-    const auto rows = layout_rows(*this, inner.width, std::size_t{scroll} + inner.height);
-    std::uint16_t y = inner.y;
-    for (std::size_t i = scroll; i < rows.size() && y < inner.bottom(); ++i, ++y) {
-        const auto& [row, align] = rows[i];
-        const std::size_t w = row_width(row);
-        std::uint16_t x = inner.x;
-        if (w < inner.width) {
-            if (align == Alignment::Center) x = static_cast<std::uint16_t>(x + (inner.width - w) / 2);
-            else if (align == Alignment::Right) x = static_cast<std::uint16_t>(x + (inner.width - w));
-        }
-        for (const auto& g : row) {
-            if (x + g.width > inner.right()) break;
-            x = buf.set_stringn(x, y, g.symbol, g.width, g.style);
-        }
+  const auto rows = layout_rows(*this, inner.width, std::size_t{scroll} + inner.height);
+  std::uint16_t y = inner.y;
+  for (std::size_t i = scroll; i < rows.size() && y < inner.bottom(); ++i, ++y) {
+    const auto& [row, align] = rows[i];
+    const std::size_t w = row_width(row);
+    std::uint16_t x = inner.x;
+    if (w < inner.width) {
+      if (align == Alignment::Center)
+        x = static_cast<std::uint16_t>(x + (inner.width - w) / 2);
+      else if (align == Alignment::Right)
+        x = static_cast<std::uint16_t>(x + (inner.width - w));
     }
+    for (const auto& g : row) {
+      if (x + g.width > inner.right()) break;
+      x = buf.set_stringn(x, y, g.symbol, g.width, g.style);
+    }
+  }
 }
 
 }  // namespace widgets

@@ -13,17 +13,17 @@
 namespace widgets {
 
 struct Tabs {
-    std::vector<Line> titles;
-    std::optional<std::size_t> selected;
-    Style style;
-    std::optional<Block> block;
-    Style highlight_style;  // over the selected title's text only, not its padding
-    Span divider{"│"};      // between titles, none after the last
-    Span padding_left{" "};
-    Span padding_right{" "};
+  std::vector<Line> titles;
+  std::optional<std::size_t> selected;
+  Style style;
+  std::optional<Block> block;
+  Style highlight_style;  // over the selected title's text only, not its padding
+  Span divider{"│"};      // between titles, none after the last
+  Span padding_left{" "};
+  Span padding_right{" "};
 
-    // Cut at the right edge, no ellipsis.
-    void render(const Rect& area, Buffer& buf) const;
+  // Cut at the right edge, no ellipsis.
+  void render(const Rect& area, Buffer& buf) const;
 };
 
 }  // namespace widgets

@@ -6,71 +6,71 @@
 namespace widgets {
 
 Terminal::Terminal(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {
-    const Rect area = backend_->size();
-    buffers_[0].resize(area);
-    buffers_[1].resize(area);
+  const Rect area = backend_->size();
+  buffers_[0].resize(area);
+  buffers_[1].resize(area);
 }
 
 Terminal::~Terminal() {
-    if (!cursor_hidden_) return;
-    try {
-        show_cursor();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "Failed to show the cursor: %s\n", e.what());
-    }
+  if (!cursor_hidden_) return;
+  try {
+    show_cursor();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Failed to show the cursor: %s\n", e.what());
+  }
 }
 
 void Terminal::hide_cursor() {
-    backend_->hide_cursor();
-    backend_->flush();
-    cursor_hidden_ = true;
+  backend_->hide_cursor();
+  backend_->flush();
+  cursor_hidden_ = true;
 }
 
 void Terminal::show_cursor() {
-    backend_->show_cursor();
-    backend_->flush();
-    cursor_hidden_ = false;
+  backend_->show_cursor();
+  backend_->flush();
+  cursor_hidden_ = false;
 }
 
 void Terminal::resize(const Rect& area) {
-    buffers_[0].resize(area);
-    buffers_[1].resize(area);
-    backend_->clear();
-    last_cursor_.reset();
+  buffers_[0].resize(area);
+  buffers_[1].resize(area);
+  backend_->clear();
+  last_cursor_.reset();
 }
 
 void Terminal::clear() {
-    last_cursor_.reset();
-    backend_->clear();
-    buffers_[current_].reset();
-    backend_->flush();
+  last_cursor_.reset();
+  backend_->clear();
+  buffers_[current_].reset();
+  backend_->flush();
 }
 
 void Terminal::autoresize() {
-    const Rect area = backend_->size();
-    if (area != buffers_[current_].area()) resize(area);
+  const Rect area = backend_->size();
+  if (area != buffers_[current_].area()) resize(area);
 }
 
 void Terminal::finish_frame(const Frame& frame) {
-    Buffer& prev = buffers_[current_];
-    Buffer& next = buffers_[1 - current_];
-    const auto updates = prev.diff(next);
-    backend_->draw(updates);
-    if (frame.cursor()) {
-        // Drawing moved the terminal's cursor; otherwise it still stands where it was put.
-        if (!updates.empty() || last_cursor_ != frame.cursor())
-            backend_->set_cursor(frame.cursor()->first, frame.cursor()->second);
-        if (cursor_hidden_) {
-            backend_->show_cursor();
-            cursor_hidden_ = false;
-        }
-    } else if (!cursor_hidden_) {
-        backend_->hide_cursor();
-        cursor_hidden_ = true;
+  Buffer& prev = buffers_[current_];
+  Buffer& next = buffers_[1 - current_];
+  const auto updates = prev.diff(next);
+  backend_->draw(updates);
+  if (frame.cursor()) {
+    // Drawing moved the terminal's cursor; otherwise it still stands where it was put.
+    if (!updates.empty() || last_cursor_ != frame.cursor())
+      backend_->set_cursor(frame.cursor()->first, frame.cursor()->second);
+    if (cursor_hidden_) {
+      backend_->show_cursor();
+      cursor_hidden_ = false;
     }
-    last_cursor_ = frame.cursor();
-    backend_->flush();
-    current_ = 1 - current_;
+  } else if (!cursor_hidden_) {
+    backend_->hide_cursor();
+    cursor_hidden_ = true;
+  }
+  last_cursor_ = frame.cursor();
+  backend_->flush();
+  current_ = 1 - current_;
 }
 
 }  // namespace widgets

@@ -21,7 +21,9 @@ constexpr bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA
 // True for the bidirectional embedding, override and isolate characters
 // (U+202A-U+202E, U+2066-U+2069): in a cell they would reorder the cells around them,
 // so they are never written either.
-constexpr bool is_bidi_control(char32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+constexpr bool is_bidi_control(char32_t c) {
+  return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
 
 // True for what is dropped instead of written to a cell.
 constexpr bool is_dropped(char32_t c) { return is_control(c) || is_bidi_control(c); }

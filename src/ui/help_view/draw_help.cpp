@@ -13,8 +13,8 @@ using namespace widgets;
 widgets::Table help_section(std::span<const HelpRow> rows, std::string_view title) {
   widgets::Table table;
   for (const HelpRow& r : rows) {
-    table.rows.emplace_back(std::vector<TableCell>{TableCell(Span(r.description)), TableCell(Span(r.key))},
-                            fg(GRAY));
+    table.rows.emplace_back(
+        std::vector<TableCell>{TableCell(Span(r.description)), TableCell(Span(r.key))}, fg(GRAY));
   }
   table.widths = {Constraint::length(40), Constraint::length(14)};
   table.column_spacing = 1;

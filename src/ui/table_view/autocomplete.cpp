@@ -38,8 +38,8 @@ void update_suggestions(TableView& view) {
     if (kw.starts_with(word)) list.emplace_back(kw);
   if (!view.completion ||
       !view.completion->built_from(view.table_names, view.view_names, view.table_columns)) {
-    view.completion =
-        std::make_shared<const CompletionIndex>(view.table_names, view.view_names, view.table_columns);
+    view.completion = std::make_shared<const CompletionIndex>(view.table_names, view.view_names,
+                                                              view.table_columns);
   }
   view.completion->append_matches(word, list);
 
@@ -62,7 +62,8 @@ std::vector<widgets::ListItem> suggestion_items(const std::vector<std::string>& 
 }
 
 std::vector<widgets::ListItem> suggestion_items(const std::vector<std::string>& suggestions,
-                                                std::optional<std::size_t> selected, std::size_t count) {
+                                                std::optional<std::size_t> selected,
+                                                std::size_t count) {
   count = std::min(count, suggestions.size());
   std::vector<widgets::ListItem> items;
   items.reserve(count);

@@ -29,6 +29,7 @@ std::vector<widgets::ListItem> suggestion_items(const std::vector<std::string>& 
 // The same for the first `count` suggestions only: all that a popup of that many rows
 // shows, however long the list.
 std::vector<widgets::ListItem> suggestion_items(const std::vector<std::string>& suggestions,
-                                                std::optional<std::size_t> selected, std::size_t count);
+                                                std::optional<std::size_t> selected,
+                                                std::size_t count);
 
 }  // namespace fw::ui

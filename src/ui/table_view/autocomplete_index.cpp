@@ -13,14 +13,15 @@ void CompletionIndex::Group::sort() {
   by_head.resize(texts.size());
   std::iota(by_head.begin(), by_head.end(), 0u);
   std::sort(by_head.begin(), by_head.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return heads[a] < heads[b]; });
+            [&](std::uint32_t a, std::uint32_t b) { return heads[a] < heads[b]; });
 }
 
 void CompletionIndex::Group::mark(std::string_view word, std::vector<std::uint64_t>& hits) const {
   // Heads starting with `word` lie together, from the first head not below it.
   auto it = std::lower_bound(by_head.begin(), by_head.end(), word,
                              [&](std::uint32_t e, std::string_view w) { return heads[e] < w; });
-  for (; it != by_head.end() && heads[*it].starts_with(word); ++it) hits[*it / 64] |= std::uint64_t{1} << (*it % 64);
+  for (; it != by_head.end() && heads[*it].starts_with(word); ++it)
+    hits[*it / 64] |= std::uint64_t{1} << (*it % 64);
 }
 
 void CompletionIndex::Group::append_marked(const std::vector<std::uint64_t>& hits,
@@ -35,9 +36,11 @@ void CompletionIndex::Group::append_marked(const std::vector<std::uint64_t>& hit
 }
 
 CompletionIndex::CompletionIndex(const std::vector<std::string>& table_names,
-                                 const std::vector<std::string>& view_names, const TableColumns& table_columns)
+                                 const std::vector<std::string>& view_names,
+                                 const TableColumns& table_columns)
     : table_lists_(table_columns.size()) {
-  for (const auto& [names, group] : {std::pair{&table_names, &tables_}, std::pair{&view_names, &views_}}) {
+  for (const auto& [names, group] :
+       {std::pair{&table_names, &tables_}, std::pair{&view_names, &views_}}) {
     group->texts = *names;
     for (const auto& t : group->texts) group->heads.push_back(upper_ascii_head(t));
     group->sort();
@@ -53,8 +56,10 @@ CompletionIndex::CompletionIndex(const std::vector<std::string>& table_names,
   // A column text is left out when an identical entry is listed before it: a table or
   // view key, or an earlier column (keywords hold no dot, column texts always do).
   std::unordered_map<std::string_view, std::vector<Earlier>> seen;
-  for (std::uint32_t i = 0; i < tables_.texts.size(); ++i) seen[tables_.texts[i]].push_back({Earlier::Kind::Table, i});
-  for (std::uint32_t i = 0; i < views_.texts.size(); ++i) seen[views_.texts[i]].push_back({Earlier::Kind::View, i});
+  for (std::uint32_t i = 0; i < tables_.texts.size(); ++i)
+    seen[tables_.texts[i]].push_back({Earlier::Kind::Table, i});
+  for (std::uint32_t i = 0; i < views_.texts.size(); ++i)
+    seen[views_.texts[i]].push_back({Earlier::Kind::View, i});
   for (std::uint32_t i = 0; i < columns_.texts.size(); ++i) {
     auto& earlier = seen[columns_.texts[i]];
     if (!earlier.empty()) repeats_.emplace_back(i, earlier);
@@ -86,7 +91,9 @@ void CompletionIndex::append_matches(std::string_view word, std::vector<std::str
     const std::uint64_t bit = std::uint64_t{1} << (column % 64);
     if ((hits[column / 64] & bit) == 0) continue;
     for (const Earlier& e : earlier) {
-      const Group& g = e.kind == Earlier::Kind::Table ? tables_ : e.kind == Earlier::Kind::View ? views_ : columns_;
+      const Group& g = e.kind == Earlier::Kind::Table  ? tables_
+                       : e.kind == Earlier::Kind::View ? views_
+                                                       : columns_;
       if (g.matches(e.entry, word)) {
         hits[column / 64] &= ~bit;
         break;

@@ -16,12 +16,13 @@ using TableColumns = std::vector<std::pair<std::string, std::vector<std::string>
 
 class CompletionIndex {
  public:
-  CompletionIndex(const std::vector<std::string>& table_names, const std::vector<std::string>& view_names,
-                  const TableColumns& table_columns);
+  CompletionIndex(const std::vector<std::string>& table_names,
+                  const std::vector<std::string>& view_names, const TableColumns& table_columns);
 
   // True when built from lists of these lengths: a cheap guard against lists that were
   // replaced without building a new index.
-  bool built_from(const std::vector<std::string>& table_names, const std::vector<std::string>& view_names,
+  bool built_from(const std::vector<std::string>& table_names,
+                  const std::vector<std::string>& view_names,
                   const TableColumns& table_columns) const;
 
   // Appends what steps 2 to 4 of completion add for `word` (ASCII, upper-case, not
@@ -37,7 +38,9 @@ class CompletionIndex {
     std::vector<std::uint32_t> by_head;
 
     void sort();
-    bool matches(std::uint32_t entry, std::string_view word) const { return heads[entry].starts_with(word); }
+    bool matches(std::uint32_t entry, std::string_view word) const {
+      return heads[entry].starts_with(word);
+    }
     // Sets one bit per matching entry in `hits`, sized for every entry.
     void mark(std::string_view word, std::vector<std::uint64_t>& hits) const;
     void append_marked(const std::vector<std::uint64_t>& hits, std::vector<std::string>& out) const;

@@ -18,16 +18,22 @@ bool is_cased(char32_t c) {
 
 bool is_case_ignorable(char32_t c) {
   switch (c) {
-    case U'\'': case U'.': case U':': case U'^': case U'`': case 0x00B7: case 0x2019:
-      return true;
+    case U'\'':
+    case U'.':
+    case U':':
+    case U'^':
+    case U'`':
+    case 0x00B7:
+    case 0x2019: return true;
     default: break;
   }
   switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
-    case UTF8PROC_CATEGORY_MN: case UTF8PROC_CATEGORY_ME: case UTF8PROC_CATEGORY_CF:
-    case UTF8PROC_CATEGORY_LM: case UTF8PROC_CATEGORY_SK:
-      return true;
-    default:
-      return false;
+    case UTF8PROC_CATEGORY_MN:
+    case UTF8PROC_CATEGORY_ME:
+    case UTF8PROC_CATEGORY_CF:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_SK: return true;
+    default: return false;
   }
 }
 
@@ -114,7 +120,8 @@ bool upper_starts_with(std::string_view text, std::string_view prefix) {
     if (pos >= text.size()) return false;
     auto uc = static_cast<unsigned char>(text[pos]);
     if (uc < 0x80) {
-      char up = (uc >= 'a' && uc <= 'z') ? static_cast<char>(uc - 'a' + 'A') : static_cast<char>(uc);
+      char up =
+          (uc >= 'a' && uc <= 'z') ? static_cast<char>(uc - 'a' + 'A') : static_cast<char>(uc);
       if (prefix[matched] != up) return false;
       ++matched;
       ++pos;
@@ -130,8 +137,8 @@ bool upper_starts_with(std::string_view text, std::string_view prefix) {
       expanded = true;
       break;
     }
-    if (!expanded &&
-        !take(static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(ch.code_point)))))
+    if (!expanded && !take(static_cast<char32_t>(
+                         utf8proc_toupper(static_cast<utf8proc_int32_t>(ch.code_point)))))
       return false;
   }
   return true;
@@ -162,7 +169,8 @@ std::string upper_ascii_head(std::string_view text) {
     if (expansion != nullptr) {
       for (char32_t u : expansion->to)
         if (!take(u)) return out;
-    } else if (!take(static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(ch.code_point))))) {
+    } else if (!take(static_cast<char32_t>(
+                   utf8proc_toupper(static_cast<utf8proc_int32_t>(ch.code_point))))) {
       return out;
     }
   }

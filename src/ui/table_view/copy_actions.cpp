@@ -95,15 +95,12 @@ std::string copy_text(const TableView& view, CopyKind kind, const Catalog& catal
       const CellValue* cell = cursor_cell(view);
       return cell != nullptr ? cell_text(*cell) : std::string{};
     }
-    case CopyKind::Row:
-      return row_in_page ? join_tsv(view.rows[*g.selected]) : std::string{};
+    case CopyKind::Row: return row_in_page ? join_tsv(view.rows[*g.selected]) : std::string{};
     case CopyKind::RowWithHeaders:
       if (!cursor) return {};
       return header_line(view) + "\n" + (row_in_page ? join_tsv(view.rows[*g.selected]) : "");
-    case CopyKind::AllResults:
-      return all_rows(view);
-    case CopyKind::AllResultsWithHeaders:
-      return header_line(view) + "\n" + all_rows(view);
+    case CopyKind::AllResults: return all_rows(view);
+    case CopyKind::AllResultsWithHeaders: return header_line(view) + "\n" + all_rows(view);
     case CopyKind::CreateStatement: {
       const std::string* key = view.active_list().selected_key();
       if (key == nullptr) return {};

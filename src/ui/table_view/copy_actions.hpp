@@ -26,12 +26,8 @@ enum class CopyKind : std::uint8_t {
 
 // Menu labels, indexed by kind value.
 inline constexpr std::array<std::string_view, 6> COPY_KIND_LABELS = {
-    "Value (current cell)",
-    "Row (tab-separated)",
-    "Row with headers",
-    "All results (tab-separated)",
-    "All results with headers",
-    "CREATE statement (SQL)",
+    "Value (current cell)",        "Row (tab-separated)",      "Row with headers",
+    "All results (tab-separated)", "All results with headers", "CREATE statement (SQL)",
 };
 
 std::string_view copy_kind_label(CopyKind kind);

@@ -20,8 +20,8 @@ void draw_right_tab_bar(const TableView& view, const Rect& area, Buffer& buf) {
 }
 
 void draw_right_hint_row(const Rect& area, Buffer& buf) {
-  draw_hint_row({Span(" Scroll↑↓ "), key_span("[i/k]"), Span(" Scroll←→ "), key_span("[j/l]"), Span(" Page "),
-                 key_span("[u/d]"), Span(" Copy "), key_span("[c]")},
+  draw_hint_row({Span(" Scroll↑↓ "), key_span("[i/k]"), Span(" Scroll←→ "), key_span("[j/l]"),
+                 Span(" Page "), key_span("[u/d]"), Span(" Copy "), key_span("[c]")},
                 area, buf);
 }
 
@@ -38,12 +38,15 @@ void draw_preview(const TableView& view, std::size_t start, const Rect& area, Bu
   Span text;
   switch (value.kind()) {
     // Only the first line shows, and of that only what fits the box.
-    case CellValue::Kind::Text: text = Span(std::string(shown_prefix(value.raw(), shown_bytes(area.width))), fg(GRAY)); break;
+    case CellValue::Kind::Text:
+      text = Span(std::string(shown_prefix(value.raw(), shown_bytes(area.width))), fg(GRAY));
+      break;
     case CellValue::Kind::Null: text = Span("null", fg(DARK_GRAY).italic()); break;
     case CellValue::Kind::Blob: text = Span("[Blob]", fg(DARK_GRAY)); break;
   }
   Block block = Block::rounded(box_style());
-  block.title(Line{Span(" Preview ", accent_bold()), colored(fmt::format("({},{}) ", start + r + 1, c + 1), DARK_GRAY),
+  block.title(Line{Span(" Preview ", accent_bold()),
+                   colored(fmt::format("({},{}) ", start + r + 1, c + 1), DARK_GRAY),
                    colored("│ ", DARK_GRAY), colored(name, ACCENT)});
   Paragraph preview;
   preview.text = Text::styled(text.content, text.style);
@@ -57,21 +60,24 @@ void draw_preview(const TableView& view, std::size_t start, const Rect& area, Bu
 void draw_browse_tab(TableView& view, const Catalog& catalog, const Rect& content, Buffer& buf) {
   const Table* table = selected_catalog_table(view, catalog);
   if (table == nullptr) return;
-  const std::size_t total = table->row_count ? static_cast<std::size_t>(*table->row_count) : view.rows.size();
+  const std::size_t total =
+      table->row_count ? static_cast<std::size_t>(*table->row_count) : view.rows.size();
   const std::size_t start = view.page * view.page_size;
 
-  const auto [upper, preview_area] =
-      Layout::vertical({Constraint::fill(1), Constraint::length(3)}).with_margin(2).split_n<2>(content);
+  const auto [upper, preview_area] = Layout::vertical({Constraint::fill(1), Constraint::length(3)})
+                                         .with_margin(2)
+                                         .split_n<2>(content);
   const auto [grid_area, scroll_area] =
       Layout::horizontal({Constraint::fill(1), Constraint::length(1)}).split_n<2>(upper);
 
   const std::size_t first = view.rows.empty() ? 0 : start + 1;
   Line title{Span(fmt::format(" {} ", display_name(*table)), accent_bold()),
-             colored(fmt::format("── {}-{} of {} rows · {} cols ", first, start + view.rows.size(), total,
-                                 view.columns.size()),
+             colored(fmt::format("── {}-{} of {} rows · {} cols ", first, start + view.rows.size(),
+                                 total, view.columns.size()),
                      DARK_GRAY)};
-  const widgets::Table grid = grid_table(view.columns, browse_rows(view.rows, start, shown_bytes(grid_area.width)),
-                                grid_widths(view.columns, view.rows, start), std::move(title));
+  const widgets::Table grid =
+      grid_table(view.columns, browse_rows(view.rows, start, shown_bytes(grid_area.width)),
+                 grid_widths(view.columns, view.rows, start), std::move(title));
   grid.render(grid_area, buf, view.grid);
 
   const bool has_cell = view.grid.selected && view.grid.selected_column;
@@ -86,7 +92,8 @@ void draw_browse_tab(TableView& view, const Catalog& catalog, const Rect& conten
   if (has_cell) draw_preview(view, start, preview_area, buf);
 }
 
-void draw_schema_tab(const TableView& view, const Catalog& catalog, const Rect& content, Buffer& buf) {
+void draw_schema_tab(const TableView& view, const Catalog& catalog, const Rect& content,
+                     Buffer& buf) {
   const Table* table = selected_catalog_table(view, catalog);
   if (table == nullptr) return;
   const auto first = table->sql.find_first_not_of(" \t\n\r\f\v");

@@ -11,7 +11,8 @@ void draw_right_hint_row(const widgets::Rect& area, widgets::Buffer& buf);
 
 // The selected table's page as a grid with cursor, scrollbar and preview. Keeps
 // the grid cursor in range and in view and refreshes `scrollbar`.
-void draw_browse_tab(TableView& view, const Catalog& catalog, const widgets::Rect& content, widgets::Buffer& buf);
+void draw_browse_tab(TableView& view, const Catalog& catalog, const widgets::Rect& content,
+                     widgets::Buffer& buf);
 void draw_schema_tab(const TableView& view, const Catalog& catalog, const widgets::Rect& content,
                      widgets::Buffer& buf);
 

@@ -13,11 +13,13 @@ using namespace widgets;
 
 void draw_copy_menu(TableView& view, const Rect& screen, Buffer& buf) {
   const auto labels = copy_menu_labels(view.right_tab);
-  const Rect area = centered_rect(screen, Constraint::length(COPY_MENU_WIDTH),
-                                  Constraint::length(static_cast<std::uint16_t>(labels.size() + 2)));
+  const Rect area =
+      centered_rect(screen, Constraint::length(COPY_MENU_WIDTH),
+                    Constraint::length(static_cast<std::uint16_t>(labels.size() + 2)));
   Clear{}.render(area, buf);
   List menu;
-  for (std::string_view label : labels) menu.items.emplace_back(Line(Span(std::string(label), fg(GRAY))));
+  for (std::string_view label : labels)
+    menu.items.emplace_back(Line(Span(std::string(label), fg(GRAY))));
   menu.highlight_style = accent_bold();
   menu.highlight_symbol = "▸";
   Block block = Block::rounded(box_style());

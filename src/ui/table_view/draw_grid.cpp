@@ -39,7 +39,8 @@ std::string number_text(std::size_t n) {
 }  // namespace
 
 std::vector<Constraint> grid_widths(const std::vector<std::string>& columns,
-                                    const std::vector<std::vector<CellValue>>& rows, std::size_t start) {
+                                    const std::vector<std::vector<CellValue>>& rows,
+                                    std::size_t start) {
   std::vector<std::size_t> widths(columns.size());
   for (std::size_t i = 0; i < columns.size(); ++i) widths[i] = columns[i].size();
   for (const auto& row : rows) {
@@ -48,7 +49,8 @@ std::vector<Constraint> grid_widths(const std::vector<std::string>& columns,
   }
   std::vector<Constraint> out;
   out.reserve(columns.size() + 1);
-  out.push_back(Constraint::min(static_cast<std::uint16_t>(rows.empty() ? 1 : digit_count(start + rows.size()))));
+  out.push_back(Constraint::min(
+      static_cast<std::uint16_t>(rows.empty() ? 1 : digit_count(start + rows.size()))));
   // The count wraps at 16 bits: a 65,536-byte value asks for no width at all.
   for (std::size_t w : widths) out.push_back(Constraint::min(static_cast<std::uint16_t>(w)));
   return out;
@@ -72,7 +74,8 @@ std::string_view shown_prefix(std::string_view text, std::size_t max_bytes) {
   if (line.size() < text.size() && line.size() == max_bytes) {
     // Back off to the start of a character (at most three continuation bytes).
     std::size_t end = line.size();
-    for (int i = 0; i < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++i) --end;
+    for (int i = 0; i < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++i)
+      --end;
     line = line.substr(0, end);
   }
   return line;
@@ -107,8 +110,8 @@ std::vector<Row> result_rows(std::span<const std::vector<CellValue>> rows, std::
   return browse_rows(rows, 0, max_bytes);
 }
 
-Table grid_table(const std::vector<std::string>& columns, std::vector<Row> rows, std::vector<Constraint> widths,
-                 Line title) {
+Table grid_table(const std::vector<std::string>& columns, std::vector<Row> rows,
+                 std::vector<Constraint> widths, Line title) {
   Table table;
   table.rows = std::move(rows);
   table.widths = std::move(widths);

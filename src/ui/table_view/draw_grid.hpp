@@ -17,7 +17,8 @@ namespace fw::ui {
 // One "at least" constraint per grid column, "#" first. Widths are UTF-8 byte
 // counts (not display widths) taken modulo 65536.
 std::vector<widgets::Constraint> grid_widths(const std::vector<std::string>& columns,
-                                             const std::vector<std::vector<CellValue>>& rows, std::size_t start);
+                                             const std::vector<std::vector<CellValue>>& rows,
+                                             std::size_t start);
 
 widgets::Row grid_header(const std::vector<std::string>& columns);
 
@@ -31,10 +32,11 @@ std::string_view shown_prefix(std::string_view text, std::size_t max_bytes);
 
 // Rows numbered from start + 1, every second one on STRIPE_BG; each value cut to
 // `max_bytes` (see shown_bytes).
-std::vector<widgets::Row> browse_rows(std::span<const std::vector<CellValue>> rows, std::size_t start,
-                                      std::size_t max_bytes);
+std::vector<widgets::Row> browse_rows(std::span<const std::vector<CellValue>> rows,
+                                      std::size_t start, std::size_t max_bytes);
 // The rows of a query result: numbered from 1.
-std::vector<widgets::Row> result_rows(std::span<const std::vector<CellValue>> rows, std::size_t max_bytes);
+std::vector<widgets::Row> result_rows(std::span<const std::vector<CellValue>> rows,
+                                      std::size_t max_bytes);
 
 // One shown cell of a value: its text's first line (cut to `max_bytes`), "null" dark
 // gray italic, "[Blob]" dark gray.

@@ -9,7 +9,8 @@ namespace fw::ui {
 
 using namespace widgets;
 
-void draw_tab_bar(const TabTitles& titles, std::size_t selected, bool left_border, const Rect& area, Buffer& buf) {
+void draw_tab_bar(const TabTitles& titles, std::size_t selected, bool left_border, const Rect& area,
+                  Buffer& buf) {
   Tabs tabs;
   for (const auto& [title, key] : titles) {
     tabs.titles.push_back(Line{Span(title, accent_bold()), key_span(key)});
@@ -34,13 +35,15 @@ NavList& shown_list(TableView& view) {
 }
 
 const Table* selected_catalog_table(const TableView& view, const Catalog& catalog) {
-  const NavList& list = view.search_mode ? view.filtered : (view.views_tab ? view.views : view.tables);
+  const NavList& list =
+      view.search_mode ? view.filtered : (view.views_tab ? view.views : view.tables);
   if (!list.selected || *list.selected >= list.keys.size()) return nullptr;
   const std::string& key = list.keys[*list.selected];
   for (const Table& t : view.views_tab ? catalog.views : catalog.tables) {
     // Compare "schema.name" without building it for every table.
-    if (key.size() == t.schema.size() + 1 + t.name.size() && key.compare(0, t.schema.size(), t.schema) == 0 &&
-        key[t.schema.size()] == '.' && key.compare(t.schema.size() + 1, std::string::npos, t.name) == 0) {
+    if (key.size() == t.schema.size() + 1 + t.name.size() &&
+        key.compare(0, t.schema.size(), t.schema) == 0 && key[t.schema.size()] == '.' &&
+        key.compare(t.schema.size() + 1, std::string::npos, t.name) == 0) {
       return &t;
     }
   }

@@ -18,11 +18,12 @@ using TabTitles = std::vector<std::pair<std::string, std::string>>;
 
 // A tab bar: " title[key] • title[key] ", the selected title underlined in ACCENT;
 // with `left_border` the row starts with a plain "│".
-void draw_tab_bar(const TabTitles& titles, std::size_t selected, bool left_border, const widgets::Rect& area,
-                  widgets::Buffer& buf);
+void draw_tab_bar(const TabTitles& titles, std::size_t selected, bool left_border,
+                  const widgets::Rect& area, widgets::Buffer& buf);
 
 // A gray one-line hint under a plain top border line.
-void draw_hint_row(std::vector<widgets::Span> spans, const widgets::Rect& area, widgets::Buffer& buf);
+void draw_hint_row(std::vector<widgets::Span> spans, const widgets::Rect& area,
+                   widgets::Buffer& buf);
 
 // The list that the navigation pane shows: filtered, views or tables.
 NavList& shown_list(TableView& view);

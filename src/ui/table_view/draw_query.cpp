@@ -49,7 +49,8 @@ void draw_popup(const TableView& view, const Rect& editor, Buffer& buf) {
   list.render(area, buf);
 }
 
-void draw_text_box(const std::string& text, Color color, const char* title, const Rect& area, Buffer& buf) {
+void draw_text_box(const std::string& text, Color color, const char* title, const Rect& area,
+                   Buffer& buf) {
   Block block = Block::rounded(box_style());
   block.title(Line(title));
   Paragraph p;
@@ -82,8 +83,8 @@ void draw_results(const TableView& view, const Rect& area, Buffer& buf) {
   Line title;
   if (n >= 2) title.spans.push_back(colored(fmt::format(" ◀ {}/{} ▶ ", k + 1, n), ACCENT));
   title.spans.push_back(Span(" Result ", accent_bold()));
-  title.spans.push_back(
-      colored(fmt::format("── {} rows · {} cols ", set.rows.size(), set.columns.size()), DARK_GRAY));
+  title.spans.push_back(colored(
+      fmt::format("── {} rows · {} cols ", set.rows.size(), set.columns.size()), DARK_GRAY));
   // The grid has no cursor and always shows its first rows: rows below the box are
   // not built at all (a result can hold millions).
   const std::size_t visible = std::min<std::size_t>(set.rows.size(), area.height);
@@ -100,7 +101,8 @@ Rect popup_rect(const Rect& editor, const std::vector<std::string>& suggestions)
   for (const auto& s : suggestions) longest = std::max(longest, s.size());
   const std::size_t wanted = std::max<std::size_t>(longest, 16) + 4;
   const std::size_t shown = std::min(suggestions.size(), POPUP_ROWS);
-  const Rect anchor = Layout::vertical({Constraint::length(3)}).with_margin(1).split_n<1>(editor)[0];
+  const Rect anchor =
+      Layout::vertical({Constraint::length(3)}).with_margin(1).split_n<1>(editor)[0];
   // The width is compared as a 16-bit count, as the layout measures it.
   const auto width = std::min<std::uint16_t>(anchor.width, static_cast<std::uint16_t>(wanted));
   return Rect::clipped(anchor.x, static_cast<std::uint16_t>(anchor.y + 1), width,
@@ -109,7 +111,9 @@ Rect popup_rect(const Rect& editor, const std::vector<std::string>& suggestions)
 
 void draw_query_tab(const TableView& view, const Rect& content, Buffer& buf) {
   const auto [editor, results] =
-      Layout::vertical({Constraint::length(EDITOR_HEIGHT), Constraint::fill(1)}).with_margin(2).split_n<2>(content);
+      Layout::vertical({Constraint::length(EDITOR_HEIGHT), Constraint::fill(1)})
+          .with_margin(2)
+          .split_n<2>(content);
   draw_editor(view, editor, buf);
   draw_results(view, results, buf);
   // The popup lies inside the editor box unless the screen is too low for a whole

@@ -50,17 +50,20 @@ void draw_nav_list(TableView& view, const Rect& raw_area, Buffer& buf) {
   // the entries from the offset that fit the area are built and drawn.
   const Rect area = raw_area.intersection(buf.area());
   ListState cursor{source.selected, source.offset};
-  keep_in_view(cursor, texts.size(), [&](std::size_t i) { return text_height(texts[i]); }, area.height);
+  keep_in_view(
+      cursor, texts.size(), [&](std::size_t i) { return text_height(texts[i]); }, area.height);
   source.selected = cursor.selected;
   source.offset = cursor.offset;
 
   std::size_t end = cursor.offset;
-  for (std::size_t rows = 0; end < texts.size() && rows < area.height; ++end) rows += text_height(texts[end]);
+  for (std::size_t rows = 0; end < texts.size() && rows < area.height; ++end)
+    rows += text_height(texts[end]);
   List list;
   list.items = nav_items(std::span(texts).subspan(cursor.offset, end - cursor.offset));
   list.highlight_style = accent_bold();
   list.highlight_symbol = "▸";
-  ListState shown{cursor.selected ? std::optional(*cursor.selected - cursor.offset) : std::nullopt, 0};
+  ListState shown{cursor.selected ? std::optional(*cursor.selected - cursor.offset) : std::nullopt,
+                  0};
   list.render(area, buf, shown);
 }
 
@@ -77,7 +80,8 @@ void draw_navigation(TableView& view, const Rect& pane, Buffer& buf) {
   if (view.search_mode) draw_search_row(view, parts[i++], buf);
   draw_nav_list(view, parts[i++], buf);
   if (view.search_mode) {
-    draw_hint_row({Span(" Clear "), key_span("[Esc]"), Span(" Navigate "), key_span("↑↓")}, parts[i], buf);
+    draw_hint_row({Span(" Clear "), key_span("[Esc]"), Span(" Navigate "), key_span("↑↓")},
+                  parts[i], buf);
   } else {
     draw_hint_row({Span(" Search "), key_span("[/]")}, parts[i], buf);
   }
@@ -87,10 +91,12 @@ void draw_navigation(TableView& view, const Rect& pane, Buffer& buf) {
 
 void draw_table_view(TableView& view, Frame& frame, const Catalog& catalog) {
   Buffer& buf = frame.buffer();
-  const auto [nav, right] =
-      Layout::horizontal({Constraint::fill(1), Constraint::fill(4)}).with_margin(2).split_n<2>(frame.area());
+  const auto [nav, right] = Layout::horizontal({Constraint::fill(1), Constraint::fill(4)})
+                                .with_margin(2)
+                                .split_n<2>(frame.area());
   const auto [tab_row, content, hint_row] =
-      Layout::vertical({Constraint::length(1), Constraint::fill(1), Constraint::length(2)}).split_n<3>(right);
+      Layout::vertical({Constraint::length(1), Constraint::fill(1), Constraint::length(2)})
+          .split_n<3>(right);
 
   draw_navigation(view, nav, buf);
   draw_right_tab_bar(view, tab_row, buf);

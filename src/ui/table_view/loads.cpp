@@ -63,15 +63,19 @@ void move_cursor(TableView& view, std::int32_t row_delta, std::int32_t column_de
   // Cursor values past the 32-bit range (a column pushed far right) saturate instead of
   // wrapping, so they land on the last row or column.
   constexpr std::int64_t MAX32 = std::numeric_limits<std::int32_t>::max();
-  auto start = [&](std::size_t v) { return static_cast<std::int64_t>(std::min<std::size_t>(v, MAX32)); };
+  auto start = [&](std::size_t v) {
+    return static_cast<std::int64_t>(std::min<std::size_t>(v, MAX32));
+  };
   std::int64_t row = 0;
   std::int64_t col = 1;
   if (view.grid.selected && view.grid.selected_column) {
     row = start(*view.grid.selected);
     col = start(*view.grid.selected_column);
   }
-  const auto last_row = std::min<std::int64_t>(static_cast<std::int64_t>(view.rows.size()) - 1, MAX32);
-  const auto last_col = std::min<std::int64_t>(static_cast<std::int64_t>(view.columns.size()), MAX32);
+  const auto last_row =
+      std::min<std::int64_t>(static_cast<std::int64_t>(view.rows.size()) - 1, MAX32);
+  const auto last_col =
+      std::min<std::int64_t>(static_cast<std::int64_t>(view.columns.size()), MAX32);
   row = std::clamp<std::int64_t>(row + row_delta, 0, last_row);
   col = std::clamp<std::int64_t>(col + column_delta, 1, last_col);
   view.grid.selected = static_cast<std::size_t>(row);
@@ -103,7 +107,8 @@ void load_page(TableView& view, const App& app) {
   if (!view.shown_table || !app.catalog) return;
   const Table* table = find_table_by_key(source_tables(view, *app.catalog), *view.shown_table);
   if (table == nullptr) return;
-  show_result(view, app.fetch_page(*table, saturating_mul(view.page, view.page_size), view.page_size));
+  show_result(view,
+              app.fetch_page(*table, saturating_mul(view.page, view.page_size), view.page_size));
   view.grid.selected = 0;
   view.grid.selected_column = 1;
 }

@@ -51,14 +51,19 @@ std::pair<std::size_t, widgets::Style> scan_token(std::string_view s, std::size_
     return {j, is_sql_keyword(s.substr(i, j - i)) ? accent_bold() : fg(GRAY)};
   }
   switch (c) {
-    case '!': case '<': case '=': case '>': case '|': {
+    case '!':
+    case '<':
+    case '=':
+    case '>':
+    case '|': {
       std::size_t len = (next == '=' || (c == '|' && next == '|')) ? 2 : 1;
       return {i + len, fg(ACCENT)};
     }
-    case '(': case ')': case ',': case ';':
-      return {i + 1, fg(DARK_GRAY)};
-    default:
-      break;
+    case '(':
+    case ')':
+    case ',':
+    case ';': return {i + 1, fg(DARK_GRAY)};
+    default: break;
   }
   // "." and every other character, ASCII or not.
   return {i + utf8::decode_replacing(s, i).size, fg(GRAY)};

@@ -235,7 +235,8 @@ void normal_key(TableView& view, const term::KeyEvent& key, const App& app) {
     view.copy_menu.selected = 0;
   } else if (is(U'j') || code.key == Key::Left) {
     // One column at a time, down to the row-number column 0.
-    grid.selected_column = grid.selected_column && *grid.selected_column > 0 ? *grid.selected_column - 1 : 0;
+    grid.selected_column =
+        grid.selected_column && *grid.selected_column > 0 ? *grid.selected_column - 1 : 0;
   } else if (is(U'l') || code.key == Key::Right) {
     // One column at a time, up to the last data column (column k + 1 shows data column k).
     const std::size_t last = view.columns.size();

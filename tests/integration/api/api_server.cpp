@@ -38,10 +38,11 @@ ApiServer::ApiServer(ConnectionConfig config, bool capture)
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
   }
-  boost::asio::co_spawn(runtime_->io(),
-                        api::run_web_server(std::move(config), port_, runtime_->blocking_pool().get_executor(),
-                                            test_client()),
-                        boost::asio::detached);
+  boost::asio::co_spawn(
+      runtime_->io(),
+      api::run_web_server(std::move(config), port_, runtime_->blocking_pool().get_executor(),
+                          test_client()),
+      boost::asio::detached);
   const bool up = wait_for_port(port_);
   if (capture) {
     out = testing::internal::GetCapturedStdout();

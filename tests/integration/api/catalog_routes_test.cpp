@@ -16,24 +16,27 @@ TEST_F(ApiTest, InfoNamesTheServerAndCountsTheCatalog) {
   EXPECT_EQ(reply.status, 200u);
   EXPECT_EQ(reply.header("content-type"), "application/json");
   const auto* db = test_db();
-  EXPECT_EQ(reply.body, "{\"database\":\"fw_api_routes\",\"error\":null,\"server\":\"" + db->host + ":" +
-                            std::to_string(db->port) + "\",\"tableCount\":13,\"viewCount\":1}");
+  EXPECT_EQ(reply.body, "{\"database\":\"fw_api_routes\",\"error\":null,\"server\":\"" + db->host +
+                            ":" + std::to_string(db->port) +
+                            "\",\"tableCount\":13,\"viewCount\":1}");
 }
 
 TEST_F(ApiTest, TablesListEveryTableAndViewWithSortedKeys) {
   const auto reply = get("/api/tables");
   ASSERT_EQ(reply.status, 200u);
-  for (const char* entry : {
-           R"({"columns":["id","name"],"name":"users","row_count":2,"schema":"public","sql":""})",
-           R"({"columns":[],"name":"nocols","row_count":0,"schema":"public","sql":""})",
-           R"({"columns":["x"],"name":"a/b?c#d%e f é","row_count":1,"schema":"odd schema","sql":""})",
-           R"({"columns":["co\"l","x,y"],"name":"quo\"te","row_count":1,"schema":"public","sql":""})",
-       }) {
+  for (
+      const char* entry : {
+          R"({"columns":["id","name"],"name":"users","row_count":2,"schema":"public","sql":""})",
+          R"({"columns":[],"name":"nocols","row_count":0,"schema":"public","sql":""})",
+          R"({"columns":["x"],"name":"a/b?c#d%e f é","row_count":1,"schema":"odd schema","sql":""})",
+          R"({"columns":["co\"l","x,y"],"name":"quo\"te","row_count":1,"schema":"public","sql":""})",
+      }) {
     EXPECT_NE(reply.body.find(entry), std::string::npos) << entry;
   }
   const auto json = nlohmann::json::parse(reply.body);
   ASSERT_EQ(json["views"].size(), 1u);
-  EXPECT_EQ(json["views"][0].dump(), R"({"columns":["name"],"name":"user_names","row_count":2,"schema":"public","sql":""})");
+  EXPECT_EQ(json["views"][0].dump(),
+            R"({"columns":["name"],"name":"user_names","row_count":2,"schema":"public","sql":""})");
   EXPECT_EQ(json["tables"].size(), 13u);
   // Catalog order: schema, then name.
   EXPECT_EQ(json["tables"][0]["schema"], "odd schema");
@@ -73,7 +76,8 @@ TEST_F(ApiTest, FrameworkReplies) {
   // Without a CORS policy OPTIONS is one more method: refused by routes, served by the
   // static files elsewhere.
   EXPECT_EQ(http_request(port(), {"OPTIONS", "/api/info", {}, std::nullopt}).status, 405u);
-  reply = http_request(port(), {"OPTIONS", "/", {{"Origin", "http://elsewhere.example"}}, std::nullopt});
+  reply = http_request(port(),
+                       {"OPTIONS", "/", {{"Origin", "http://elsewhere.example"}}, std::nullopt});
   EXPECT_EQ(reply.status, 200u);
   EXPECT_EQ(reply.header("content-type"), "text/html; charset=utf-8");
 
@@ -95,16 +99,20 @@ TEST_F(ApiTest, NoReplyCarriesCorsHeaders) {
       {"GET", "/api/info", {{"Origin", "http://evil.example"}}, std::nullopt},
       {"GET", "/api/tables", {{"Origin", "http://evil.example"}}, std::nullopt},
       {"GET", "/", {{"Origin", "http://evil.example"}}, std::nullopt},
-      {"OPTIONS", "/api/query",
+      {"OPTIONS",
+       "/api/query",
        {{"Origin", "http://evil.example"}, {"Access-Control-Request-Method", "POST"}},
        std::nullopt},
-      {"POST", "/api/query", {{"Origin", "http://evil.example"}, {"Content-Type", "application/json"}},
+      {"POST",
+       "/api/query",
+       {{"Origin", "http://evil.example"}, {"Content-Type", "application/json"}},
        R"({"sql":"SELECT 1"})"},
   };
   for (const auto& request : requests) {
     const auto reply = http_request(port(), request);
     for (const auto& [name, value] : reply.headers) {
-      EXPECT_FALSE(name.starts_with("access-control-")) << request.method << " " << request.target << ": " << name;
+      EXPECT_FALSE(name.starts_with("access-control-"))
+          << request.method << " " << request.target << ": " << name;
     }
   }
 }

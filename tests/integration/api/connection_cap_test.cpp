@@ -53,7 +53,9 @@ struct Program {
 
 void start(Program& p, std::uint16_t port) {
   const auto argv = fernwhistle_with_db({"--ui", "--listen", std::to_string(port)});
-  p.err_path = (std::filesystem::temp_directory_path() / ("fw-cap-" + std::to_string(getpid()) + ".err")).string();
+  p.err_path =
+      (std::filesystem::temp_directory_path() / ("fw-cap-" + std::to_string(getpid()) + ".err"))
+          .string();
   p.pid = fork();
   if (p.pid == 0) {
     rlimit limit{DESCRIPTOR_LIMIT, DESCRIPTOR_LIMIT};
@@ -72,7 +74,8 @@ void start(Program& p, std::uint16_t port) {
 
 int open_descriptors(pid_t pid) {
   int n = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
     ++n;
   return n;
 }

@@ -28,7 +28,8 @@ TEST_F(ApiTest, QueryStringReading) {
     const auto reply = get(std::string("/api/table/public/rows501/data") + c.query);
     EXPECT_EQ(reply.status, c.status) << c.query;
     if (c.status == 400) {
-      EXPECT_EQ(reply.body, std::string("Failed to deserialize query string: ") + c.text) << c.query;
+      EXPECT_EQ(reply.body, std::string("Failed to deserialize query string: ") + c.text)
+          << c.query;
       EXPECT_EQ(reply.header("content-type"), "text/plain; charset=utf-8");
     } else {
       EXPECT_EQ(nlohmann::json::parse(reply.body)["limit"].dump(), c.text) << c.query;
@@ -74,7 +75,9 @@ TEST_F(ApiTest, PageOrAllFollowsTheCachedCount) {
 
 TEST_F(ApiTest, DataRepliesCellsAsDisplayTexts) {
   auto reply = get("/api/table/public/users/data");
-  EXPECT_EQ(reply.body, R"({"columns":["id","name"],"limit":500,"offset":0,"rows":[["1","ada"],["2","bob"]],"total":2})");
+  EXPECT_EQ(
+      reply.body,
+      R"({"columns":["id","name"],"limit":500,"offset":0,"rows":[["1","ada"],["2","bob"]],"total":2})");
 
   const auto cells = get_json("/api/table/public/cells/data?limit=2");
   EXPECT_EQ(cells["rows"][0], nlohmann::json::array({"1", "plain", "null", "1.5"}));

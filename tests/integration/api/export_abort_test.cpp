@@ -36,12 +36,15 @@ int backends() {
   const TestDb* db = test_db();
   const std::string port = std::to_string(db->port);
   const char* keys[] = {"host", "port", "dbname", "user", "password", nullptr};
-  const char* values[] = {db->host.c_str(), port.c_str(), "postgres", db->user.c_str(), db->password.c_str(), nullptr};
+  const char* values[] = {db->host.c_str(), port.c_str(),         "postgres",
+                          db->user.c_str(), db->password.c_str(), nullptr};
   PGconn* conn = PQconnectdbParams(keys, values, 0);
   int n = -1;
   if (PQstatus(conn) == CONNECTION_OK) {
-    PGresult* res = PQexec(conn, (std::string("select count(*) from pg_stat_activity where datname = '") +
-                                  ABORT_DB + "'").c_str());
+    PGresult* res = PQexec(
+        conn,
+        (std::string("select count(*) from pg_stat_activity where datname = '") + ABORT_DB + "'")
+            .c_str());
     if (PQresultStatus(res) == PGRES_TUPLES_OK) n = std::atoi(PQgetvalue(res, 0, 0));
     PQclear(res);
   }
@@ -69,17 +72,21 @@ TEST(ExportAbort, ClientGoneEndsTheReadAndFreesItsConnection) {
     boost::asio::io_context io;
     boost::asio::ip::tcp::socket client(io);
     client.connect({boost::asio::ip::make_address("127.0.0.1"), server.port()});
-    boost::asio::write(client, boost::asio::buffer(std::string(
-                                   "GET /api/table/public/trickle/export/csv HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")));
+    boost::asio::write(
+        client,
+        boost::asio::buffer(std::string(
+            "GET /api/table/public/trickle/export/csv HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")));
     ASSERT_TRUE(wait_for_backends(1, 10s)) << "the export did not start reading";
     std::this_thread::sleep_for(300ms);  // rows are arriving
 
     client.close();
     const auto closed = Clock::now();
-    EXPECT_TRUE(wait_for_backends(0, 3s)) << "the export's connection outlived its client, attempt " << attempt;
+    EXPECT_TRUE(wait_for_backends(0, 3s))
+        << "the export's connection outlived its client, attempt " << attempt;
 
     // The app lock is free again: the next request is answered at once.
-    const HttpReply reply = http_post_json(server.port(), "/api/query", R"({"sql":"select 1 as one"})");
+    const HttpReply reply =
+        http_post_json(server.port(), "/api/query", R"({"sql":"select 1 as one"})");
     EXPECT_EQ(reply.body, R"({"results":[{"columns":["one"],"rows":[["1"]]}]})");
     EXPECT_LT(Clock::now() - closed, 4s) << "attempt " << attempt;
   }

@@ -54,7 +54,8 @@ class ExportLoadBack : public testing::Test {
   // The rows in which two tables differ, counted both ways (duplicates kept).
   static std::string difference(const std::string& a, const std::string& b) {
     const std::string sql = "select (select count(*) from (table " + a + " except all table " + b +
-                            ") d) + (select count(*) from (table " + b + " except all table " + a + ") e) as n";
+                            ") d) + (select count(*) from (table " + b + " except all table " + a +
+                            ") e) as n";
     return http_post_json(server_->port(), "/api/query", "{\"sql\":\"" + sql + "\"}").body;
   }
 
@@ -68,15 +69,16 @@ std::unique_ptr<ApiServer> ExportLoadBack::server_;
 // psql's \copy of `file` into `table`, on a connection of its own.
 ProcessResult copy_in(const std::string& table, const std::string& file) {
   const TestDb* db = test_db();
-  const std::string conninfo = "host=" + db->host + " port=" + std::to_string(db->port) + " dbname=" + LOAD_DB +
-                               " user=" + db->user + " password=" + db->password + " client_encoding=UTF8";
+  const std::string conninfo = "host=" + db->host + " port=" + std::to_string(db->port) +
+                               " dbname=" + LOAD_DB + " user=" + db->user +
+                               " password=" + db->password + " client_encoding=UTF8";
   return run_process({"psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", conninfo, "-c",
                       "\\copy " + table + " from '" + file + "' csv header"});
 }
 
 std::string write_temp(const std::string& name, const std::string& body) {
-  const auto path = std::filesystem::temp_directory_path() / (std::string("fw-") + name + "-" +
-                                                               std::to_string(::getpid()) + ".csv");
+  const auto path = std::filesystem::temp_directory_path() /
+                    (std::string("fw-") + name + "-" + std::to_string(::getpid()) + ".csv");
   std::ofstream(path, std::ios::binary) << body;
   return path.string();
 }
@@ -111,12 +113,14 @@ TEST_F(ExportLoadBack, CsvIsPostgresCsvAndCopiesBackExactly) {
     EXPECT_EQ(reply.body, c.body) << c.table;
 
     const std::string copy = std::string("copy_of_") + c.table;
-    admin_sql("DROP TABLE IF EXISTS " + copy + "; CREATE TABLE " + copy + " (LIKE " + c.table + ")", LOAD_DB);
+    admin_sql("DROP TABLE IF EXISTS " + copy + "; CREATE TABLE " + copy + " (LIKE " + c.table + ")",
+              LOAD_DB);
     const std::string file = write_temp(c.table, reply.body);
     const ProcessResult loaded = copy_in(copy, file);
     std::filesystem::remove(file);
     ASSERT_EQ(loaded.status, 0) << c.table << ": " << loaded.err;
-    EXPECT_EQ(difference(c.table, copy), R"({"results":[{"columns":["n"],"rows":[["0"]]}]})") << c.table;
+    EXPECT_EQ(difference(c.table, copy), R"({"results":[{"columns":["n"],"rows":[["0"]]}]})")
+        << c.table;
   }
 }
 
@@ -130,8 +134,8 @@ TEST_F(ExportLoadBack, RowsOfATableWithoutColumnsLoadBack) {
   for (std::size_t at; (at = sql.find("\"public\".\"nocols\"")) != std::string::npos;)
     sql.replace(at, 17, "copy_of_nocols");
   admin_sql("DROP TABLE IF EXISTS copy_of_nocols; CREATE TABLE copy_of_nocols ();" + sql, LOAD_DB);
-  const HttpReply count =
-      http_post_json(server_->port(), "/api/query", R"({"sql":"select count(*) from copy_of_nocols"})");
+  const HttpReply count = http_post_json(server_->port(), "/api/query",
+                                         R"({"sql":"select count(*) from copy_of_nocols"})");
   EXPECT_EQ(count.body, R"({"results":[{"columns":["count"],"rows":[["3"]]}]})");
 }
 
@@ -142,7 +146,8 @@ TEST_F(ExportLoadBack, DownloadNamesHaveNoPathSeparators) {
   };
   const Case cases[] = {
       {"/api/table/x%2Fy/a%2Fb/export/csv", "attachment; filename=\"x_y_a_b.csv\""},
-      {"/api/table/public/back%5Cslash/export/json", "attachment; filename=\"public_back_slash.json\""},
+      {"/api/table/public/back%5Cslash/export/json",
+       "attachment; filename=\"public_back_slash.json\""},
   };
   for (const auto& c : cases) {
     const HttpReply reply = get(c.path);

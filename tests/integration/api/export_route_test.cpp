@@ -34,8 +34,10 @@ TEST_F(ApiTest, JsonObjectsHaveSortedKeysAndRealNullsOnly) {
   EXPECT_EQ(reply.header("content-type"), "application/json");
   EXPECT_EQ(reply.body,
             "[\n"
-            "  {\n    \"b\": null,\n    \"id\": \"1\",\n    \"num\": \"1.5\",\n    \"t\": \"plain\"\n  },\n"
-            "  {\n    \"b\": \"\\\\x00ff\",\n    \"id\": \"2\",\n    \"num\": null,\n    \"t\": \"has,comma\"\n  }\n"
+            "  {\n    \"b\": null,\n    \"id\": \"1\",\n    \"num\": \"1.5\",\n    \"t\": "
+            "\"plain\"\n  },\n"
+            "  {\n    \"b\": \"\\\\x00ff\",\n    \"id\": \"2\",\n    \"num\": null,\n    \"t\": "
+            "\"has,comma\"\n  }\n"
             "]");
   // The text null stays a string; only the real NULL is null.
   const auto rows = nlohmann::json::parse(get("/api/table/public/cells/export/json").body);
@@ -46,7 +48,8 @@ TEST_F(ApiTest, JsonObjectsHaveSortedKeysAndRealNullsOnly) {
   EXPECT_EQ(rows[3]["t"], "line\nfeed");
   EXPECT_EQ(rows[11]["t"], "ünï");
 
-  EXPECT_EQ(get("/api/table/public/ba/export/json").body, "[\n  {\n    \"a\": \"A\",\n    \"b\": \"B\"\n  }\n]");
+  EXPECT_EQ(get("/api/table/public/ba/export/json").body,
+            "[\n  {\n    \"a\": \"A\",\n    \"b\": \"B\"\n  }\n]");
   EXPECT_EQ(get("/api/table/public/ba/export/csv").body, "b,a\nB,A\n");
 }
 
@@ -54,8 +57,10 @@ TEST_F(ApiTest, SqlInsertsQuoteNamesAndValues) {
   auto reply = get("/api/table/public/cells/export/sql?limit=2");
   EXPECT_EQ(reply.header("content-type"), "text/plain; charset=utf-8");
   EXPECT_EQ(reply.body,
-            "INSERT INTO \"public\".\"cells\" (\"id\", \"t\", \"b\", \"num\") VALUES ('1', 'plain', NULL, '1.5');\n"
-            "INSERT INTO \"public\".\"cells\" (\"id\", \"t\", \"b\", \"num\") VALUES ('2', 'has,comma', '\\x00ff', NULL);\n");
+            "INSERT INTO \"public\".\"cells\" (\"id\", \"t\", \"b\", \"num\") VALUES ('1', "
+            "'plain', NULL, '1.5');\n"
+            "INSERT INTO \"public\".\"cells\" (\"id\", \"t\", \"b\", \"num\") VALUES ('2', "
+            "'has,comma', '\\x00ff', NULL);\n");
   EXPECT_EQ(get("/api/table/public/quo%22te/export/sql").body,
             "INSERT INTO \"public\".\"quo\"\"te\" (\"co\"\"l\", \"x,y\") VALUES ('it''s', 'v');\n");
   EXPECT_EQ(get("/api/table/public/ba/export/sql").body,
@@ -63,13 +68,17 @@ TEST_F(ApiTest, SqlInsertsQuoteNamesAndValues) {
 
   // The file loads back into a table of the same shape with every value intact, the
   // byte array and the texts "null" and "" included.
-  admin_sql("CREATE SCHEMA IF NOT EXISTS copy; DROP TABLE IF EXISTS copy.cells;"
-            "CREATE TABLE copy.cells (LIKE public.cells)", API_DB);
+  admin_sql(
+      "CREATE SCHEMA IF NOT EXISTS copy; DROP TABLE IF EXISTS copy.cells;"
+      "CREATE TABLE copy.cells (LIKE public.cells)",
+      API_DB);
   std::string sql = get("/api/table/public/cells/export/sql").body;
   for (std::size_t at; (at = sql.find("\"public\".\"cells\"")) != std::string::npos;)
     sql.replace(at, 16, "\"copy\".\"cells\"");
   admin_sql(sql, API_DB);
-  const auto diff = post("/api/query", R"({"sql":"SELECT count(*) FROM (SELECT * FROM public.cells EXCEPT SELECT * FROM copy.cells) d"})");
+  const auto diff = post(
+      "/api/query",
+      R"({"sql":"SELECT count(*) FROM (SELECT * FROM public.cells EXCEPT SELECT * FROM copy.cells) d"})");
   EXPECT_EQ(diff.body, R"({"results":[{"columns":["count"],"rows":[["0"]]}]})");
 }
 
@@ -89,9 +98,11 @@ TEST_F(ApiTest, ExportRowsChosenByLimitOffsetAndCachedCount) {
       {"?limit=0", "rows501", 0, 0},
   };
   for (const auto& c : cases) {
-    const auto body = get(std::string("/api/table/public/") + c.table + "/export/csv" + c.query).body;
+    const auto body =
+        get(std::string("/api/table/public/") + c.table + "/export/csv" + c.query).body;
     std::vector<std::string> lines;
-    for (std::size_t start = 0, end; (end = body.find('\n', start)) != std::string::npos; start = end + 1)
+    for (std::size_t start = 0, end; (end = body.find('\n', start)) != std::string::npos;
+         start = end + 1)
       lines.push_back(body.substr(start, end - start));
     ASSERT_FALSE(lines.empty()) << c.query;
     EXPECT_EQ(lines.size() - 1, c.rows) << c.table << c.query;
@@ -133,9 +144,12 @@ TEST_F(ApiTest, DownloadNamesAreAlwaysValidHeaders) {
     const char* utf8;         // the filename* form, percent-decoded
   };
   const Case cases[] = {
-      {"/api/table/public/users/export/json", "attachment; filename=\"public_users.json\"", nullptr},
-      {"/api/table/public/quo%22te/export/sql", "attachment; filename=\"public_quo\\\"te.sql\"", nullptr},
-      {"/api/table/public/line%0Abreak/export/csv", "attachment; filename=\"public_line_break.csv\"", nullptr},
+      {"/api/table/public/users/export/json", "attachment; filename=\"public_users.json\"",
+       nullptr},
+      {"/api/table/public/quo%22te/export/sql", "attachment; filename=\"public_quo\\\"te.sql\"",
+       nullptr},
+      {"/api/table/public/line%0Abreak/export/csv",
+       "attachment; filename=\"public_line_break.csv\"", nullptr},
       {"/api/table/odd%20schema/a%2Fb%3Fc%23d%25e%20f%20%C3%A9/export/csv",
        "attachment; filename=\"odd schema_a_b?c#d%e f _.csv\"", "odd schema_a_b?c#d%e f é.csv"},
   };

@@ -29,7 +29,6 @@ constexpr const char* SETUP = R"sql(
                ELSE pg_sleep(30) IS NOT NULL END;
 )sql";
 
-
 TEST(ExportStream, ReadEndedPartWayAnswersTheErrorAndNoFile) {
   FW_REQUIRE_DB();
   ScratchDatabase db(STREAM_DB, SETUP);
@@ -41,11 +40,14 @@ TEST(ExportStream, ReadEndedPartWayAnswersTheErrorAndNoFile) {
 
   admin_sql("INSERT INTO slow_switch VALUES (true)", STREAM_DB);
   for (const char* format : {"csv", "json", "sql", "xml"}) {
-    auto ender = std::async(std::launch::async, [] { return fw::test::terminate_sleeping_backend(STREAM_DB); });
-    const HttpReply reply = http_get(server.port(), std::string("/api/table/public/slow_rows/export/") + format);
+    auto ender = std::async(std::launch::async,
+                            [] { return fw::test::terminate_sleeping_backend(STREAM_DB); });
+    const HttpReply reply =
+        http_get(server.port(), std::string("/api/table/public/slow_rows/export/") + format);
     ASSERT_TRUE(ender.get()) << format;
     EXPECT_EQ(reply.status, 500u) << format;
-    EXPECT_TRUE(reply.body.starts_with(R"({"error":"connection closed: )")) << format << ": " << reply.body.substr(0, 200);
+    EXPECT_TRUE(reply.body.starts_with(R"({"error":"connection closed: )"))
+        << format << ": " << reply.body.substr(0, 200);
     EXPECT_EQ(reply.header("content-disposition"), std::nullopt) << format;
   }
 }

@@ -24,7 +24,9 @@ class ApiTest : public testing::Test {
   static HttpReply post(const std::string& target, const std::string& body) {
     return http_post_json(port(), target, body);
   }
-  static nlohmann::json get_json(const std::string& target) { return nlohmann::json::parse(get(target).body); }
+  static nlohmann::json get_json(const std::string& target) {
+    return nlohmann::json::parse(get(target).body);
+  }
 
   static std::unique_ptr<ScratchDatabase> db_;
   static std::unique_ptr<ApiServer> server_;

@@ -55,14 +55,16 @@ TEST_F(ApiTest, OnlyLoopbackHostsAreServed) {
       {"GET /api/info HTTP/1.1", {"127.0.0.1", "evil.example"}, 400},
   };
   for (const auto& c : cases) {
-    const std::string what = std::string(c.request_line) + " Host " + testing::PrintToString(c.hosts);
+    const std::string what =
+        std::string(c.request_line) + " Host " + testing::PrintToString(c.hosts);
     const HttpReply reply = http_raw(port(), head(c.request_line, c.hosts));
     EXPECT_EQ(reply.status, c.status) << what << ": " << reply.body;
     if (c.status == 200) {
       EXPECT_EQ(reply.header("content-type"), "application/json") << what;
     } else {
       EXPECT_EQ(reply.header("content-type"), "text/plain; charset=utf-8") << what;
-      EXPECT_TRUE(reply.body.starts_with(c.status == 403 ? "Forbidden: " : "Bad request: ")) << what << reply.body;
+      EXPECT_TRUE(reply.body.starts_with(c.status == 403 ? "Forbidden: " : "Bad request: "))
+          << what << reply.body;
     }
   }
 }
@@ -70,12 +72,13 @@ TEST_F(ApiTest, OnlyLoopbackHostsAreServed) {
 TEST_F(ApiTest, RefusedRequestRunsNothing) {
   const std::string body = R"j({"sql":"create table rebound(i int)"})j";
   for (const char* route : {"/api/query", "/api/script"}) {
-    const HttpReply reply = http_request(port(), {"POST", route,
-                                                  {{"Host", "evil.example"}, {"Content-Type", "application/json"}},
-                                                  body});
+    const HttpReply reply = http_request(
+        port(),
+        {"POST", route, {{"Host", "evil.example"}, {"Content-Type", "application/json"}}, body});
     EXPECT_EQ(reply.status, 403u) << route;
   }
-  const auto check = post("/api/query", R"j({"sql":"select to_regclass('rebound') is null as absent"})j");
+  const auto check =
+      post("/api/query", R"j({"sql":"select to_regclass('rebound') is null as absent"})j");
   EXPECT_EQ(check.body, R"({"results":[{"columns":["absent"],"rows":[["true"]]}]})");
 }
 

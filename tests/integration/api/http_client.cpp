@@ -37,7 +37,8 @@ HttpReply read_reply(tcp::socket& socket, bool head) {
   reply.status = res.result_int();
   for (const auto& field : res) {
     std::string name(field.name_string());
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     reply.headers.emplace_back(std::move(name), std::string(field.value()));
   }
   reply.body = res.body();

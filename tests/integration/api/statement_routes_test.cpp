@@ -28,12 +28,18 @@ TEST_F(ApiTest, QueryRepliesOneResultSetPerStatement) {
 
 TEST_F(ApiTest, FailedStatementStopsTheRunAndKeepsEarlierEffects) {
   admin_sql("CREATE TABLE IF NOT EXISTS run_log (n int)", API_DB);
-  const auto reply = post("/api/query", nlohmann::json{{"sql",
-      "INSERT INTO run_log VALUES (1);\nSELECT * FROM no_such_table; INSERT INTO run_log VALUES (3)"}}.dump());
+  const auto reply =
+      post("/api/query", nlohmann::json{{"sql",
+                                         "INSERT INTO run_log VALUES (1);\nSELECT * FROM "
+                                         "no_such_table; INSERT INTO run_log VALUES (3)"}}
+                             .dump());
   EXPECT_EQ(reply.status, 400u);
   const std::string error = nlohmann::json::parse(reply.body)["error"];
-  EXPECT_TRUE(error.starts_with("Statement 2/3 failed:\n---\n\nSELECT * FROM no_such_table...\n---\ndb error")) << error;
-  const auto log = nlohmann::json::parse(post("/api/query", R"({"sql":"SELECT n FROM run_log"})").body);
+  EXPECT_TRUE(error.starts_with(
+      "Statement 2/3 failed:\n---\n\nSELECT * FROM no_such_table...\n---\ndb error"))
+      << error;
+  const auto log =
+      nlohmann::json::parse(post("/api/query", R"({"sql":"SELECT n FROM run_log"})").body);
   EXPECT_EQ(log["results"][0]["rows"], nlohmann::json::parse(R"([["1"]])"));
 
   const auto script = post("/api/script", R"({"sql":"SELECT 1; SELEC 2"})");
@@ -42,7 +48,8 @@ TEST_F(ApiTest, FailedStatementStopsTheRunAndKeepsEarlierEffects) {
 }
 
 TEST_F(ApiTest, ScriptRepliesOnlySuccess) {
-  for (const char* sql : {"SELECT 1", "", ";", "CREATE TEMP TABLE t (a int); INSERT INTO t VALUES (1)"}) {
+  for (const char* sql :
+       {"SELECT 1", "", ";", "CREATE TEMP TABLE t (a int); INSERT INTO t VALUES (1)"}) {
     const auto reply = post("/api/script", nlohmann::json{{"sql", sql}}.dump());
     EXPECT_EQ(reply.status, 200u) << sql;
     EXPECT_EQ(reply.body, R"({"message":"Script executed successfully.","status":"ok"})") << sql;
@@ -59,7 +66,8 @@ TEST_F(ApiTest, BodyReading) {
       {R"({"sql":"SELECT 1 AS a","other":[1,2]})", 200, R"({"results":[{)"},
       {R"(["SELECT 1 AS a"])", 200, R"({"results":[{)"},
       {R"({})", 422, "Failed to deserialize the JSON body into the target type: "},
-      {R"({"sql":"SELECT 1","sql":"SELECT 2"})", 422, "Failed to deserialize the JSON body into the target type: "},
+      {R"({"sql":"SELECT 1","sql":"SELECT 2"})", 422,
+       "Failed to deserialize the JSON body into the target type: "},
       {R"({"sql":1})", 422, "Failed to deserialize the JSON body into the target type: "},
       {R"({"sql":null})", 422, "Failed to deserialize the JSON body into the target type: "},
       {R"([])", 422, "Failed to deserialize the JSON body into the target type: "},
@@ -77,16 +85,21 @@ TEST_F(ApiTest, BodyReading) {
     }
   }
   EXPECT_NE(post("/api/query", "5").body.find("expected struct QueryRequest"), std::string::npos);
-  EXPECT_NE(post("/api/query", "[]").body.find("struct QueryRequest with 1 element"), std::string::npos);
+  EXPECT_NE(post("/api/query", "[]").body.find("struct QueryRequest with 1 element"),
+            std::string::npos);
 
   for (const auto& headers : std::vector<std::vector<std::pair<std::string, std::string>>>{
            {}, {{"Content-Type", "text/plain"}}, {{"Content-Type", "application/jsonx"}}}) {
-    const auto reply = http_request(port(), {"POST", "/api/query", headers, R"({"sql":"SELECT 1"})"});
+    const auto reply =
+        http_request(port(), {"POST", "/api/query", headers, R"({"sql":"SELECT 1"})"});
     EXPECT_EQ(reply.status, 415u);
     EXPECT_EQ(reply.body, "Expected request with `Content-Type: application/json`");
   }
-  const auto vendor = http_request(
-      port(), {"POST", "/api/query", {{"Content-Type", "application/vnd.x+json; charset=utf-8"}}, R"({"sql":""})"});
+  const auto vendor =
+      http_request(port(), {"POST",
+                            "/api/query",
+                            {{"Content-Type", "application/vnd.x+json; charset=utf-8"}},
+                            R"({"sql":""})"});
   EXPECT_EQ(vendor.status, 200u);
 }
 

@@ -73,7 +73,8 @@ TEST(StaticFiles, PageAndAssets) {
     EXPECT_EQ(reply.status, 200u) << c.target;
     EXPECT_EQ(reply.header("content-type"), c.type) << c.target;
     EXPECT_EQ(reply.body, c.body) << c.target;
-    EXPECT_FALSE(reply.header("cache-control") || reply.header("etag") || reply.header("last-modified"));
+    EXPECT_FALSE(reply.header("cache-control") || reply.header("etag") ||
+                 reply.header("last-modified"));
   }
 }
 

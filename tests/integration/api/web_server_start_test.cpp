@@ -44,7 +44,8 @@ class WebServerStart : public testing::Test {
  protected:
   void SetUp() override {
     FW_REQUIRE_DB();
-    db_ = std::make_unique<ScratchDatabase>(START_DB, "CREATE TABLE t (a int); INSERT INTO t VALUES (1);");
+    db_ = std::make_unique<ScratchDatabase>(START_DB,
+                                            "CREATE TABLE t (a int); INSERT INTO t VALUES (1);");
   }
   std::unique_ptr<ScratchDatabase> db_;
 };
@@ -57,7 +58,8 @@ TEST_F(WebServerStart, DatabaseDownAtStartThenUpWithoutRestart) {
   const std::uint16_t port = server.port();
   EXPECT_TRUE(server.err.starts_with("Warning: connection failed: ")) << server.err;
   EXPECT_TRUE(server.err.ends_with(". Server will retry on API calls.\n")) << server.err;
-  EXPECT_EQ(server.out, "fernwhistle web UI listening on http://127.0.0.1:" + std::to_string(port) + "\n");
+  EXPECT_EQ(server.out,
+            "fernwhistle web UI listening on http://127.0.0.1:" + std::to_string(port) + "\n");
 
   auto reply = http_get(port, "/api/info");
   EXPECT_EQ(reply.status, 200u);
@@ -94,7 +96,9 @@ TEST_F(WebServerStart, DatabaseDownAtStartThenUpWithoutRestart) {
   forwarder.set_mode(TcpProxy::Mode::forward);
   reply = http_get(port, "/api/tables");
   EXPECT_EQ(reply.status, 200u);
-  EXPECT_EQ(reply.body, R"({"tables":[{"columns":["a"],"name":"t","row_count":1,"schema":"public","sql":""}],"views":[]})");
+  EXPECT_EQ(
+      reply.body,
+      R"({"tables":[{"columns":["a"],"name":"t","row_count":1,"schema":"public","sql":""}],"views":[]})");
   info = nlohmann::json::parse(http_get(port, "/api/info").body);
   EXPECT_TRUE(info["error"].is_null());
   EXPECT_EQ(info["server"], "127.0.0.1:" + std::to_string(forwarder.port()));
@@ -141,7 +145,8 @@ TEST_F(WebServerStart, TakenPortEndsWithStatusOneAfterTheListeningLine) {
     testing::internal::CaptureStderr();
     bool failed = false;
     try {
-      runtime::block_on(rt, api::run_web_server(test_config(START_DB), port, rt.blocking_pool().get_executor()));
+      runtime::block_on(
+          rt, api::run_web_server(test_config(START_DB), port, rt.blocking_pool().get_executor()));
     } catch (const AppError& e) {
       failed = true;
       EXPECT_EQ(e.display_text(), "Address already in use");
@@ -149,16 +154,20 @@ TEST_F(WebServerStart, TakenPortEndsWithStatusOneAfterTheListeningLine) {
     const std::string out = testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(failed);
-    EXPECT_EQ(out, "Connected to " + test_db()->host + ":" + std::to_string(test_db()->port) + "/" + START_DB +
-                       "\nfernwhistle web UI listening on http://127.0.0.1:" + std::to_string(port) + "\n");
+    EXPECT_EQ(out, "Connected to " + test_db()->host + ":" + std::to_string(test_db()->port) + "/" +
+                       START_DB + "\nfernwhistle web UI listening on http://127.0.0.1:" +
+                       std::to_string(port) + "\n");
   }
 
-  if (!std::filesystem::exists(binary_path())) FW_SKIP_OR_FAIL_IN_CI() << "the program is not built";
+  if (!std::filesystem::exists(binary_path()))
+    FW_SKIP_OR_FAIL_IN_CI() << "the program is not built";
   const auto* db = test_db();
-  const auto run = run_process({binary_path(), "-s", db->host, "-p", std::to_string(db->port), "-d", START_DB, "-u",
-                                db->user, "-P", db->password, "--ui", "--listen", std::to_string(port)});
+  const auto run =
+      run_process({binary_path(), "-s", db->host, "-p", std::to_string(db->port), "-d", START_DB,
+                   "-u", db->user, "-P", db->password, "--ui", "--listen", std::to_string(port)});
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_TRUE(run.out.ends_with("fernwhistle web UI listening on http://127.0.0.1:" + std::to_string(port) + "\n"))
+  EXPECT_TRUE(run.out.ends_with(
+      "fernwhistle web UI listening on http://127.0.0.1:" + std::to_string(port) + "\n"))
       << run.out;
   EXPECT_TRUE(run.err.starts_with("Error: ")) << run.err;
 }

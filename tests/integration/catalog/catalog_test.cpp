@@ -62,9 +62,11 @@ TEST_F(CatalogTest, LoadsTablesAndViewsWithCountsAndColumns) {
   EXPECT_EQ(catalog.database, db.name());
   EXPECT_EQ(catalog.host, "127.0.0.1");
 
-  EXPECT_EQ(keys(catalog.tables), (std::vector<std::string>{"other.users", "public.empty_one",
-                                                            "public.users", "public.we\"ird name"}));
-  EXPECT_EQ(keys(catalog.views), (std::vector<std::string>{"other.failing", "public.active_users"}));
+  EXPECT_EQ(keys(catalog.tables),
+            (std::vector<std::string>{"other.users", "public.empty_one", "public.users",
+                                      "public.we\"ird name"}));
+  EXPECT_EQ(keys(catalog.views),
+            (std::vector<std::string>{"other.failing", "public.active_users"}));
 
   EXPECT_EQ(find(catalog.tables, "public.users").row_count, 7u);
   EXPECT_EQ(find(catalog.tables, "public.users").columns,
@@ -119,7 +121,8 @@ TEST_F(CatalogTest, ManyRelationsMatchTheirOwnStatements) {
       std::uint64_t count = 0;
       try {
         count = std::stoull(std::string(
-            client.query_one("SELECT COUNT(*) FROM " + fw::quoted_table_name(t.schema, t.name)).text(0, 0)));
+            client.query_one("SELECT COUNT(*) FROM " + fw::quoted_table_name(t.schema, t.name))
+                .text(0, 0)));
       } catch (const pg::Error&) {
       }
       std::vector<std::string> columns;

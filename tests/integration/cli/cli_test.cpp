@@ -23,10 +23,10 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutputWithStatusZero) {
   const auto help = run_process(with_binary({"--help"}));
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  for (const char* text : {"PostgreSQL browser", "[OPTIONS]", "-s,--server", "SERVER",
-                           "PostgreSQL hostname or IP", "localhost", "-p,--port", "5432",
-                           "-P,--pass", "--ui", "Launch web UI instead of TUI", "--listen",
-                           "Port for web UI server (default: 5000)", "-h,--help", "-V,--version"}) {
+  for (const char* text :
+       {"PostgreSQL browser", "[OPTIONS]", "-s,--server", "SERVER", "PostgreSQL hostname or IP",
+        "localhost", "-p,--port", "5432", "-P,--pass", "--ui", "Launch web UI instead of TUI",
+        "--listen", "Port for web UI server (default: 5000)", "-h,--help", "-V,--version"}) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   }
   // Help and version come after the program's own options.
@@ -36,11 +36,27 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutputWithStatusZero) {
 
 TEST(CommandLine, RejectionsEndWithStatusTwo) {
   const std::vector<std::vector<std::string>> rejected = {
-      {"--bogus"},          {"positional"},   {"-p"},           {"--port"},
-      {"-p", "abc"},        {"-p", "70000"},  {"-p", "-1"},     {"-p", "0x10"},
-      {"--listen", "65536"}, {"--ui=true"},   {"--ui=1"},       {"--password", "x"},
-      {"-p", "1", "-p", "2"}, {"-p", "5", "-p", "5"}, {"--ui", "--ui"}, {"-s", "a", "--server", "b"},
-      {"-P", "x", "--ui=true"}, {"-p", "010", "--ui="}, {"-p", "0x10"}, {"-p", "1e3"}, {"-p", " 5"},
+      {"--bogus"},
+      {"positional"},
+      {"-p"},
+      {"--port"},
+      {"-p", "abc"},
+      {"-p", "70000"},
+      {"-p", "-1"},
+      {"-p", "0x10"},
+      {"--listen", "65536"},
+      {"--ui=true"},
+      {"--ui=1"},
+      {"--password", "x"},
+      {"-p", "1", "-p", "2"},
+      {"-p", "5", "-p", "5"},
+      {"--ui", "--ui"},
+      {"-s", "a", "--server", "b"},
+      {"-P", "x", "--ui=true"},
+      {"-p", "010", "--ui="},
+      {"-p", "0x10"},
+      {"-p", "1e3"},
+      {"-p", " 5"},
   };
   for (const auto& args : rejected) {
     const auto r = run_process(with_binary(args));
@@ -80,10 +96,12 @@ TEST(CommandLine, ConnectionFailureIsStatusOneWithDebugDescription) {
   const auto decimal = run_process(with_binary({"-s", "127.0.0.1", "-p", "010"}));
   EXPECT_EQ(decimal.status, 1);
   EXPECT_NE(decimal.err.find("port 10 failed"), std::string::npos) << decimal.err;
-  const auto odd_password = run_process(with_binary({"-s", db->host, "-p", std::to_string(db->port), "-d",
-                                                     db->database, "-u", db->user, "-P", "--ui=secret"}));
+  const auto odd_password =
+      run_process(with_binary({"-s", db->host, "-p", std::to_string(db->port), "-d", db->database,
+                               "-u", db->user, "-P", "--ui=secret"}));
   EXPECT_EQ(odd_password.status, 1) << odd_password.err;
-  EXPECT_NE(odd_password.err.find("password authentication failed"), std::string::npos) << odd_password.err;
+  EXPECT_NE(odd_password.err.find("password authentication failed"), std::string::npos)
+      << odd_password.err;
 }
 
 }  // namespace

@@ -100,9 +100,9 @@ std::unique_ptr<App> TableReadsTest::app_;
 TEST_F(TableReadsTest, EveryColumnTypeBecomesItsCell) {
   const QueryResult r = app_->fetch_all(table("public", "every_type"));
   ASSERT_EQ(r.rows.size(), 2u);
-  const std::vector<std::string> names = {
-      "t", "vc", "ch", "nm", "i4", "i8", "f4", "f8", "b", "by", "i2", "num", "d",
-      "tm", "ts", "tstz", "iv", "u", "j", "jb", "arr", "e", "m", "ip", "tn"};
+  const std::vector<std::string> names = {"t",  "vc", "ch",  "nm", "i4", "i8", "f4",   "f8", "b",
+                                          "by", "i2", "num", "d",  "tm", "ts", "tstz", "iv", "u",
+                                          "j",  "jb", "arr", "e",  "m",  "ip", "tn"};
   ASSERT_EQ(r.columns, names);
 
   // Types without a typed reading keep the server's own text (the test server runs in
@@ -250,9 +250,9 @@ TEST_F(TableReadsTest, PagesComeFromLimitAndOffset) {
       {0, 500, {"1", "2", "3", "4", "5"}},
       {1, 2, {"2", "3"}},
       {4, 10, {"5"}},
-      {5, 10, {}},    // just past the end
+      {5, 10, {}},  // just past the end
       {99, 10, {}},
-      {0, 0, {}},     // a limit of 0
+      {0, 0, {}},                           // a limit of 0
       {0, MAX, {"1", "2", "3", "4", "5"}},  // beyond bigint: all rows, not an error
       {MAX, 10, {}},
   };
@@ -261,8 +261,8 @@ TEST_F(TableReadsTest, PagesComeFromLimitAndOffset) {
     const QueryResult r = app_->fetch_page(numbers, c.offset, c.limit);
     EXPECT_EQ(column(r, 0), c.values);
     // No rows, no column names.
-    EXPECT_EQ(r.columns, c.values.empty() ? std::vector<std::string>{}
-                                          : std::vector<std::string>{"n"});
+    EXPECT_EQ(r.columns,
+              c.values.empty() ? std::vector<std::string>{} : std::vector<std::string>{"n"});
   }
   const QueryResult empty = app_->fetch_all(table("public", "empty_one"));
   EXPECT_TRUE(empty.columns.empty());
@@ -289,7 +289,7 @@ TEST_F(TableReadsTest, FindTableIsExact) {
   EXPECT_EQ(app_->find_table("public", "Numbers"), nullptr);        // letter case
   EXPECT_EQ(app_->find_table("PUBLIC", "numbers"), nullptr);
   EXPECT_EQ(app_->find_table("public", "numbers "), nullptr);
-  EXPECT_EQ(App{}.find_table("public", "numbers"), nullptr);        // no catalog
+  EXPECT_EQ(App{}.find_table("public", "numbers"), nullptr);  // no catalog
 }
 
 TEST_F(TableReadsTest, FailuresAreAppErrors) {

@@ -87,7 +87,6 @@ pg::Connection admin_connection() {
                                {"password", db->password}});
 }
 
-
 class TableStreamTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -129,25 +128,27 @@ TEST_F(TableStreamTest, HandsOnWhatTheWholeReadsReturn) {
     std::optional<RowRange> page;
   };
   const Case cases[] = {
-      {"mixed", std::nullopt},            // every conversion, NULL and "null"
+      {"mixed", std::nullopt},  // every conversion, NULL and "null"
       {"numbers", std::nullopt},
       {"numbers", RowRange{0, 5}},
-      {"numbers", RowRange{15, 10}},      // a short last page
-      {"numbers", RowRange{20, 5}},       // past the end
-      {"numbers", RowRange{3, 0}},        // limit 0
+      {"numbers", RowRange{15, 10}},  // a short last page
+      {"numbers", RowRange{20, 5}},   // past the end
+      {"numbers", RowRange{3, 0}},    // limit 0
       {"numbers", RowRange{UINT64_MAX, UINT64_MAX}},
       {"empty_one", std::nullopt},
-      {"no_columns", std::nullopt},       // rows without cells still count
+      {"no_columns", std::nullopt},  // rows without cells still count
       {"small_numbers", RowRange{0, 10}},
   };
   for (const Case& c : cases) {
-    const std::string label = std::string(c.table) + (c.page ? " page " + std::to_string(c.page->offset) + "+" +
-                                                                   std::to_string(c.page->limit)
-                                                             : " whole");
+    const std::string label =
+        std::string(c.table) +
+        (c.page ? " page " + std::to_string(c.page->offset) + "+" + std::to_string(c.page->limit)
+                : " whole");
     Collect sink;
     app_->read_rows(table(c.table), c.page, sink);
-    const QueryResult whole = c.page ? app_->fetch_page(table(c.table), c.page->offset, c.page->limit)
-                                     : app_->fetch_all(table(c.table));
+    const QueryResult whole = c.page
+                                  ? app_->fetch_page(table(c.table), c.page->offset, c.page->limit)
+                                  : app_->fetch_all(table(c.table));
     EXPECT_EQ(sink.result.columns, whole.columns) << label;
     EXPECT_EQ(sink.result.rows, whole.rows) << label;
     EXPECT_EQ(sink.column_calls, whole.rows.empty() ? 0 : 1) << label;
@@ -174,7 +175,8 @@ TEST_F(TableStreamTest, FailuresBeforeAnyRowAreTheWholeReadsOnes) {
 }
 
 TEST_F(TableStreamTest, ConnectionEndedPartWayFailsLikeTheWholeRead) {
-  auto ender = std::async(std::launch::async, [] { return fw::test::terminate_sleeping_backend(STREAM_DB); });
+  auto ender = std::async(std::launch::async,
+                          [] { return fw::test::terminate_sleeping_backend(STREAM_DB); });
   Collect sink;
   std::string streamed;
   try {
@@ -190,7 +192,8 @@ TEST_F(TableStreamTest, ConnectionEndedPartWayFailsLikeTheWholeRead) {
   EXPECT_TRUE(streamed.starts_with("connection closed: ")) << streamed;
 
   // The whole read meeting the same failure reports the same text.
-  ender = std::async(std::launch::async, [] { return fw::test::terminate_sleeping_backend(STREAM_DB); });
+  ender = std::async(std::launch::async,
+                     [] { return fw::test::terminate_sleeping_backend(STREAM_DB); });
   std::string whole;
   try {
     app_->fetch_all(slow_rows());

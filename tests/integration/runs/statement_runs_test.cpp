@@ -135,8 +135,9 @@ TEST_F(StatementRunsTest, OneResultPerStatement) {
     EXPECT_TRUE(results[i].rows.empty()) << i;
   }
   EXPECT_EQ(results[3].columns, (Names{"label", "x", "ten"}));
-  EXPECT_EQ(results[3].rows, (Rows{{CellValue::text("one"), CellValue::text("1"), CellValue::text("10")},
-                                   {CellValue::text("TWO"), CellValue::text("2"), CellValue::text("20")}}));
+  EXPECT_EQ(results[3].rows,
+            (Rows{{CellValue::text("one"), CellValue::text("1"), CellValue::text("10")},
+                  {CellValue::text("TWO"), CellValue::text("2"), CellValue::text("20")}}));
   // Two columns of the same name both stay.
   EXPECT_EQ(results[5].columns, (Names{"a", "a"}));
   EXPECT_EQ(results[5].rows, (Rows{{CellValue::text("1"), CellValue::text("b")}}));
@@ -147,8 +148,9 @@ TEST_F(StatementRunsTest, StopsAtTheFirstFailure) {
     SCOPED_TRACE(script ? "execute_script" : "execute_query");
     const std::string table = script ? "steps_script" : "steps_query";
     app_.execute_script("CREATE TABLE " + table + " (n int)");
-    EXPECT_EQ(failure_of("INSERT INTO " + table + " VALUES (1);\nSELECT * FROM no_such_table; INSERT INTO " +
-                             table + " VALUES (3)",
+    EXPECT_EQ(failure_of("INSERT INTO " + table +
+                             " VALUES (1);\nSELECT * FROM no_such_table; INSERT INTO " + table +
+                             " VALUES (3)",
                          script),
               "Statement 2/3 failed:\n---\n\nSELECT * FROM no_such_table...\n---\n"
               "db error: ERROR: relation \"no_such_table\" does not exist");
@@ -177,7 +179,8 @@ TEST_F(StatementRunsTest, FailurePreviewIsTheFirst120Characters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
     const std::string text = failure_of(c.sql);
-    const std::string head = "Statement " + c.failing + " failed:\n---\n" + c.preview + "...\n---\ndb error: ";
+    const std::string head =
+        "Statement " + c.failing + " failed:\n---\n" + c.preview + "...\n---\ndb error: ";
     EXPECT_EQ(text.substr(0, head.size()), head);
   }
   EXPECT_EQ(fw::statement_failure_text(3, 7, "SELECT 1", "connection closed"),
@@ -188,7 +191,8 @@ TEST_F(StatementRunsTest, NoTransactionOfItsOwn) {
   app_.execute_script("CREATE TABLE tx (n int)");
   // BEGIN without COMMIT: discarded when the run closes its connection.
   app_.execute_script("BEGIN; INSERT INTO tx VALUES (1)");
-  EXPECT_TRUE(app_.execute_query("BEGIN; INSERT INTO tx VALUES (2); SELECT n FROM tx")[2].rows.size() == 1);
+  EXPECT_TRUE(
+      app_.execute_query("BEGIN; INSERT INTO tx VALUES (2); SELECT n FROM tx")[2].rows.size() == 1);
   EXPECT_EQ(failure_of("BEGIN; INSERT INTO tx VALUES (3); SELECT 1/0").substr(0, 23),
             "Statement 3/3 failed:\n-");
   EXPECT_EQ(single("SELECT count(*) FROM tx"), "0");
@@ -239,9 +243,11 @@ TEST_F(StatementRunsTest, ConnectFailureIsReturnedUnchanged) {
 // user's statements, and the user's own SET works as it would in any other client.
 TEST_F(StatementRunsTest, SessionSettingsAreTheUsersOwn) {
   const auto results = app_.execute_query(
-      "SHOW extra_float_digits; SHOW bytea_output; SET extra_float_digits = 3; SHOW extra_float_digits;"
+      "SHOW extra_float_digits; SHOW bytea_output; SET extra_float_digits = 3; SHOW "
+      "extra_float_digits;"
       "SET extra_float_digits = 0; SELECT 0.30000000000000004::float8, 1.0000001::float4;"
-      "SET bytea_output = 'escape'; SELECT '\\x00ff5c41'::bytea; RESET ALL; SHOW extra_float_digits");
+      "SET bytea_output = 'escape'; SELECT '\\x00ff5c41'::bytea; RESET ALL; SHOW "
+      "extra_float_digits");
   ASSERT_EQ(results.size(), 10u);
   const auto cell = [&](std::size_t i) { return results[i].rows.at(0).at(0); };
   EXPECT_EQ(cell(0), CellValue::text("1"));
@@ -268,23 +274,27 @@ TEST_F(StatementRunsTest, SessionSettingsAreTheUsersOwn) {
 // once, the statements after it are not sent, and the next run works.
 TEST_F(StatementRunsTest, CopyWithTheClientIsAFailedStatement) {
   const std::string refused =
-      "statement not supported: COPY to or from the client (TO STDOUT, FROM STDIN) is not supported here";
+      "statement not supported: COPY to or from the client (TO STDOUT, FROM STDIN) is not "
+      "supported here";
   struct Case {
     std::string sql, head, last_line;
   };
   const std::vector<Case> cases = {
-      {"COPY copy_src TO STDOUT", "Statement 1/1 failed:\n---\nCOPY copy_src TO STDOUT...", refused},
-      {"COPY copy_src FROM STDIN", "Statement 1/1 failed:\n---\nCOPY copy_src FROM STDIN...", refused},
+      {"COPY copy_src TO STDOUT", "Statement 1/1 failed:\n---\nCOPY copy_src TO STDOUT...",
+       refused},
+      {"COPY copy_src FROM STDIN", "Statement 1/1 failed:\n---\nCOPY copy_src FROM STDIN...",
+       refused},
       {"COPY copy_src TO STDOUT WITH (FORMAT binary)", "Statement 1/1 failed:", refused},
       // Many rows under way when the copy is given up.
-      {"INSERT INTO copy_log VALUES (1); COPY (SELECT g, repeat('x', 100) FROM generate_series(1, 3000000) g) "
+      {"INSERT INTO copy_log VALUES (1); COPY (SELECT g, repeat('x', 100) FROM generate_series(1, "
+       "3000000) g) "
        "TO STDOUT; INSERT INTO copy_log VALUES (3)",
        "Statement 2/3 failed:\n---\n COPY (SELECT g", refused},
       {"INSERT INTO copy_log VALUES (1); COPY copy_log FROM STDIN; INSERT INTO copy_log VALUES (3)",
        "Statement 2/3 failed:\n---\n COPY copy_log FROM STDIN...", refused},
       // The server itself refuses a COPY with the client inside a function.
-      {"DO $$BEGIN COPY copy_src TO STDOUT; END$$", "Statement 1/1 failed:",
-       "db error: ERROR: cannot COPY to/from client in PL/pgSQL"},
+      {"DO $$BEGIN COPY copy_src TO STDOUT; END$$",
+       "Statement 1/1 failed:", "db error: ERROR: cannot COPY to/from client in PL/pgSQL"},
   };
   for (bool script : {false, true}) {
     for (const Case& c : cases) {
@@ -350,12 +360,14 @@ TEST_F(StatementRunsTest, LostConnectionIsAFailedStatement) {
   app_.config->host = "127.0.0.1";
   app_.config->port = proxy.port();
   const std::string text = failure_of("SELECT 1; SELECT 'cut_here'; SELECT 3");
-  const std::string head = "Statement 2/3 failed:\n---\n SELECT 'cut_here'...\n---\nconnection closed";
+  const std::string head =
+      "Statement 2/3 failed:\n---\n SELECT 'cut_here'...\n---\nconnection closed";
   EXPECT_EQ(text.substr(0, head.size()), head) << text;
 
   // Ended by the server in the middle of the statement.
   app_.config = config_for(db_->name());
-  const std::string ended = failure_of("SELECT 1; SELECT pg_terminate_backend(pg_backend_pid()); SELECT 3");
+  const std::string ended =
+      failure_of("SELECT 1; SELECT pg_terminate_backend(pg_backend_pid()); SELECT 3");
   // The server's reason, not only libpq's guess that it closed unexpectedly.
   EXPECT_EQ(ended,
             "Statement 2/3 failed:\n---\n SELECT pg_terminate_backend(pg_backend_pid())...\n---\n"

@@ -16,10 +16,16 @@ class EnvOverride {
  public:
   EnvOverride(const char* name, const char* value) : name_(name) {
     if (const char* old = getenv(name)) old_ = old;
-    if (value != nullptr) setenv(name, value, 1); else unsetenv(name);
+    if (value != nullptr)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
   ~EnvOverride() {
-    if (old_) setenv(name_, old_->c_str(), 1); else unsetenv(name_);
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
   }
 
  private:
@@ -53,7 +59,8 @@ class ClipboardKeysTest : public UiKeysTest {
 
   static std::string paste() {
     auto r = fw::test::run_process(
-        {"/usr/bin/env", "DISPLAY=" + server_->display(), "xclip", "-o", "-selection", "clipboard"}, "", 10);
+        {"/usr/bin/env", "DISPLAY=" + server_->display(), "xclip", "-o", "-selection", "clipboard"},
+        "", 10);
     EXPECT_EQ(r.status, 0) << r.err;
     return r.out;
   }
@@ -110,7 +117,8 @@ TEST_F(ClipboardKeysTest, EmptyCellYanksEmptyTextWhileTheMenuValueKeepsTheClipbo
   fresh.connect(ConnectionConfig{t->host, t->port, db_->name(), t->user, t->password});
   state.table_view.set_catalog(*fresh.catalog);
   auto& keys = state.table_view.tables.keys;
-  state.table_view.tables.selected = std::find(keys.begin(), keys.end(), "public.blank") - keys.begin();
+  state.table_view.tables.selected =
+      std::find(keys.begin(), keys.end(), "public.blank") - keys.begin();
   handle_key_event(state, named(Key::Esc), fresh);
   ASSERT_EQ(state.table_view.rows.size(), 1u);
 

@@ -22,10 +22,10 @@ TEST_F(UiKeysTest, PagesByTheCachedCount) {
     const char* first;
   };
   const std::vector<Step> steps = {
-      {'u', 0, 500, "1"},    // page 0: nothing to go back to
-      {'d', 1, 500, "501"},  //
-      {'d', 2, 200, "1001"}, //
-      {'d', 2, 200, "1001"}, // last page by the cached count
+      {'u', 0, 500, "1"},     // page 0: nothing to go back to
+      {'d', 1, 500, "501"},   //
+      {'d', 2, 200, "1001"},  //
+      {'d', 2, 200, "1001"},  // last page by the cached count
       {'u', 1, 500, "501"},
   };
   for (const auto& s : steps) {

@@ -56,7 +56,8 @@ class UiKeysTest : public ::testing::Test {
 
   void press(const term::KeyEvent& key) { handle_key_event(state, key, app); }
   void type(std::string_view text) {
-    for (char c : text) press(c == '\n' ? named(term::Key::Enter) : ch(static_cast<unsigned char>(c)));
+    for (char c : text)
+      press(c == '\n' ? named(term::Key::Enter) : ch(static_cast<unsigned char>(c)));
   }
   // Selects the table with this key in the Tables list and shows it (Esc loads on Browse).
   void show(const std::string& key) {

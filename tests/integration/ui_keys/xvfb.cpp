@@ -28,8 +28,8 @@ std::unique_ptr<PrivateXServer> PrivateXServer::start(std::string& why) {
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   // The server writes its display number to fd 3 once it accepts clients; -noreset keeps
   // it from resetting (and refusing connections) each time its last client leaves.
-  std::vector<std::string> args{"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset",
-                                "-screen", "0", "160x120x24"};
+  std::vector<std::string> args{"Xvfb",     "-displayfd", "3", "-nolisten", "tcp",
+                                "-noreset", "-screen",    "0", "160x120x24"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -24,11 +24,25 @@ TEST(ReplyJsonText, StringsAsTheLibraryWritesThem) {
   std::string controls;
   for (int c = 0; c < 0x20; ++c) controls += static_cast<char>(c);
   const std::string cases[] = {
-      "", "plain", "quote \" and backslash \\ and slash /", controls, "del \x7f", "ünï €  𝄞",
+      "",
+      "plain",
+      "quote \" and backslash \\ and slash /",
+      controls,
+      "del \x7f",
+      "ünï €  𝄞",
       // Invalid UTF-8: a lone continuation, cut sequences (also at the end), overlong forms,
       // a surrogate, beyond U+10FFFF, bytes that start nothing, and valid text around them.
-      "a\x80z", "\xc3", "x\xe2\x82", "\xe2\x82z", "\xc0\x80", "\xe0\x80\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80",
-      "\xf5\x80\x80\x80", "\xfe\xff", "ok \xe2\x82\xac then \xe2 and \"q\"\n",
+      "a\x80z",
+      "\xc3",
+      "x\xe2\x82",
+      "\xe2\x82z",
+      "\xc0\x80",
+      "\xe0\x80\x80",
+      "\xed\xa0\x80",
+      "\xf4\x90\x80\x80",
+      "\xf5\x80\x80\x80",
+      "\xfe\xff",
+      "ok \xe2\x82\xac then \xe2 and \"q\"\n",
   };
   for (const std::string& text : cases) EXPECT_EQ(ours(text), library(text)) << library(text);
 }
@@ -42,7 +56,8 @@ TEST(ReplyJsonText, EveryShortByteStringAsTheLibraryWritesIt) {
   }
   // Longer strings drawn mostly from the bytes that start or continue sequences.
   std::mt19937 random(7);
-  const unsigned char pool[] = {'a', '"', '\\', '\n', 0x01, 0x7f, 0x80, 0xbf, 0xc2, 0xdf, 0xe0, 0xed, 0xef, 0xf0, 0xf4, 0xf5};
+  const unsigned char pool[] = {'a',  '"',  '\\', '\n', 0x01, 0x7f, 0x80, 0xbf,
+                                0xc2, 0xdf, 0xe0, 0xed, 0xef, 0xf0, 0xf4, 0xf5};
   for (int i = 0; i < 20000; ++i) {
     std::string text;
     for (int n = random() % 9; n > 0; --n) text += static_cast<char>(pool[random() % sizeof pool]);

@@ -18,10 +18,20 @@ TEST(ConsoleText, ControlsAreReplacedAndBidiControlsDropped) {
       {"\x1b[41mred\x1b[0m", R + "[41mred" + R + "[0m"},
       {"\x1b]0;title\x07!", R + "]0;title" + R + "!"},
       {"cr\rtab\tdel\x7f", "cr" + R + "tab del" + R},
-      {"c1 \xC2\x9B" "31m", "c1 " + R + "31m"},        // U+009B, CSI as a character
-      {"raw \x9b" "31m", "raw " + R + "31m"},          // a lone 0x9B byte
-      {"a\xE2\x80\xAE" "b\xE2\x81\xA6" "c\xE2\x81\xA9", "abc"},  // U+202E, U+2066, U+2069
-      {"kept \xE2\x80\x8F" "é", "kept \xE2\x80\x8F" "é"},    // a mark, not an override
+      {"c1 \xC2\x9B"
+       "31m",
+       "c1 " + R + "31m"},  // U+009B, CSI as a character
+      {"raw \x9b"
+       "31m",
+       "raw " + R + "31m"},  // a lone 0x9B byte
+      {"a\xE2\x80\xAE"
+       "b\xE2\x81\xA6"
+       "c\xE2\x81\xA9",
+       "abc"},  // U+202E, U+2066, U+2069
+      {"kept \xE2\x80\x8F"
+       "é",
+       "kept \xE2\x80\x8F"
+       "é"},  // a mark, not an override
       {std::string("nul\0x", 5), "nul" + R + "x"},
   };
   for (const auto& c : cases) EXPECT_EQ(console_text(c.in), c.out) << c.in;

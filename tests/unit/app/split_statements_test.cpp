@@ -42,7 +42,8 @@ TEST(SplitStatements, Cases) {
       {"unterminated single quote", "SELECT 'a; b; c", {"SELECT 'a; b; c"}},
       {"empty string then split", "SELECT '';x", {"SELECT ''", "x"}},
       // Line comments.
-      {"line comment ends at line feed", "SELECT 1 -- note;\n; SELECT 2",
+      {"line comment ends at line feed",
+       "SELECT 1 -- note;\n; SELECT 2",
        {"SELECT 1 -- note;\n", " SELECT 2"}},
       {"carriage return does not end it", "a -- x\r; b\n;c", {"a -- x\r; b\n", "c"}},
       {"line comment without line feed", "a -- x; y", {"a -- x; y"}},
@@ -78,14 +79,17 @@ TEST(SplitStatements, Cases) {
       {"repeated prefix in body", "$ab$ $a $ab $ab$;x", {"$ab$ $a $ab $ab$", "x"}},
       {"non-ASCII tag", "$\xC3\xA9$ ; $\xC3\xA9$;x", {"$\xC3\xA9$ ; $\xC3\xA9$", "x"}},
       // Non-ASCII and bad bytes.
-      {"non-ASCII text", "SELECT '\xC3\xA9\xF0\x9F\x98\x80';\xC3\xA9",
+      {"non-ASCII text",
+       "SELECT '\xC3\xA9\xF0\x9F\x98\x80';\xC3\xA9",
        {"SELECT '\xC3\xA9\xF0\x9F\x98\x80'", "\xC3\xA9"}},
       {"Unicode blanks are blank", "a;\xC2\xA0\xE2\x80\xA8\xC2\x85;b", {"a", "b"}},
       {"zero width space is not blank", "a;\xE2\x80\x8B;b", {"a", "\xE2\x80\x8B", "b"}},
       {"bad bytes copied through", "\xFF;\xE2\x82;x\x80", {"\xFF", "\xE2\x82", "x\x80"}},
       {"bad byte does not hide a quote", "'\xE2';x", {"'\xE2'", "x"}},
       {"bad byte in a tag", "$\xFF$;$\xFF$;x", {"$\xFF$;$\xFF$", "x"}},
-      {"bad byte matches U+FFFD in a tag", "$\xFF$;$\xEF\xBF\xBD$;x", {"$\xFF$;$\xEF\xBF\xBD$", "x"}},
+      {"bad byte matches U+FFFD in a tag",
+       "$\xFF$;$\xEF\xBF\xBD$;x",
+       {"$\xFF$;$\xEF\xBF\xBD$", "x"}},
   };
   for (const SplitCase& c : cases) EXPECT_EQ(split_statements(c.sql), c.expected) << c.name;
 }
@@ -177,9 +181,36 @@ Statements reference_split(const std::string& sql) {
 
 TEST(SplitStatements, RandomInputsGiveInOrderNonBlankSlices) {
   const std::vector<std::string> pieces = {
-      ";",  ";",  " ",   "\n", "\r",   "x",  "SELECT", "'",  "''", "\"", "-", "--", "/", "*",
-      "/*", "*/", "$",   "$$", "$a$",  "a",  "\\",     "1",  "\xC3\xA9", "\xF0\x9F\x98\x80",
-      "\xE3\x80\x80",    "\xFF", "\xE2\x82", "\x80", "\xEF\xBF\xBD", "\t",
+      ";",
+      ";",
+      " ",
+      "\n",
+      "\r",
+      "x",
+      "SELECT",
+      "'",
+      "''",
+      "\"",
+      "-",
+      "--",
+      "/",
+      "*",
+      "/*",
+      "*/",
+      "$",
+      "$$",
+      "$a$",
+      "a",
+      "\\",
+      "1",
+      "\xC3\xA9",
+      "\xF0\x9F\x98\x80",
+      "\xE3\x80\x80",
+      "\xFF",
+      "\xE2\x82",
+      "\x80",
+      "\xEF\xBF\xBD",
+      "\t",
   };
   std::mt19937 rng(20240611);
   std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);

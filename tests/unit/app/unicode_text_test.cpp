@@ -12,13 +12,15 @@ TEST(UnicodeWhiteSpace, ExactlyTheWhiteSpaceProperty) {
   const std::vector<char32_t> white = {0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,
                                        0x85,   0xA0,   0x1680, 0x2000, 0x2005, 0x200A,
                                        0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
-  for (char32_t c : white) EXPECT_TRUE(is_unicode_white_space(c)) << std::hex << static_cast<unsigned>(c);
+  for (char32_t c : white)
+    EXPECT_TRUE(is_unicode_white_space(c)) << std::hex << static_cast<unsigned>(c);
   // Neighbours and look-alikes that are not White_Space.
-  const std::vector<char32_t> other = {0x00,   0x08,   0x0E,   0x1C,   0x1F,   0x21,   0x84,
-                                       0x86,   0x9F,   0xA1,   0x180E, 0x1FFF, 0x200B, 0x200D,
-                                       0x2027, 0x202A, 0x205E, 0x2060, 0x2FFF, 0x3001, 0xFEFF,
-                                       0xFFFD, 'a'};
-  for (char32_t c : other) EXPECT_FALSE(is_unicode_white_space(c)) << std::hex << static_cast<unsigned>(c);
+  const std::vector<char32_t> other = {0x00,   0x08,   0x0E,   0x1C,   0x1F,   0x21,
+                                       0x84,   0x86,   0x9F,   0xA1,   0x180E, 0x1FFF,
+                                       0x200B, 0x200D, 0x2027, 0x202A, 0x205E, 0x2060,
+                                       0x2FFF, 0x3001, 0xFEFF, 0xFFFD, 'a'};
+  for (char32_t c : other)
+    EXPECT_FALSE(is_unicode_white_space(c)) << std::hex << static_cast<unsigned>(c);
 }
 
 TEST(TrimWhiteSpace, TrimsBothEndsByCodePoint) {
@@ -29,12 +31,14 @@ TEST(TrimWhiteSpace, TrimsBothEndsByCodePoint) {
   const std::vector<Case> cases = {
       {"", ""},
       {" \t\r\n", ""},
-      {"\xE3\x80\x80", ""},                                      // ideographic space only
+      {"\xE3\x80\x80", ""},  // ideographic space only
       {"  SELECT 1 \n", "SELECT 1"},
-      {"\xC2\xA0" "a b\xE2\x80\xA8", "a b"},                      // NBSP, line separator
-      {"\xC2\x85x\xE2\x80\x8A", "x"},                             // NEL, hair space
+      {"\xC2\xA0"
+       "a b\xE2\x80\xA8",
+       "a b"},                                                     // NBSP, line separator
+      {"\xC2\x85x\xE2\x80\x8A", "x"},                              // NEL, hair space
       {"\xE2\x80\x8Bx\xE2\x80\x8B", "\xE2\x80\x8Bx\xE2\x80\x8B"},  // zero width space stays
-      {" \xFF ", "\xFF"},                                         // bad byte is not blank
+      {" \xFF ", "\xFF"},                                          // bad byte is not blank
       {" \xE2\x80", "\xE2\x80"},
   };
   for (const Case& c : cases) EXPECT_EQ(trim_white_space(c.in), c.out) << c.in;

@@ -144,18 +144,23 @@ TEST(Latin1, ConvertsWhatFitsAndMarksTheRest) {
   const std::vector<Case> cases{
       {"", ""},
       {"plain\tascii\n", "plain\tascii\n"},
-      {"grüße", "gr\xFC\xDF" "e"},
+      {"grüße",
+       "gr\xFC\xDF"
+       "e"},
       {"\xC2\xA0\xC3\xBF", "\xA0\xFF"},  // U+00A0 and U+00FF, the edges of Latin-1
-      {"\xC4\x80", "?"},                  // U+0100, just past it
+      {"\xC4\x80", "?"},                 // U+0100, just past it
       {"✓ 日本", "? ??"},
-      {"\xF0\x9F\x90\x98!", "?!"},        // one character of four bytes
-      {"a\xFF" "b", "a?b"},               // not UTF-8 at all
-      {"a\xC3", "a?"},                    // cut short
-      {"\xC0\xAF", "??"},                 // overlong "/"
-      {"\xED\xA0\x80", "???"},            // a surrogate
+      {"\xF0\x9F\x90\x98!", "?!"},  // one character of four bytes
+      {"a\xFF"
+       "b",
+       "a?b"},                  // not UTF-8 at all
+      {"a\xC3", "a?"},          // cut short
+      {"\xC0\xAF", "??"},       // overlong "/"
+      {"\xED\xA0\x80", "???"},  // a surrogate
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(clipboard::detail::utf8_to_latin1(c.in), c.out) << "input " << testing::PrintToString(c.in);
+    EXPECT_EQ(clipboard::detail::utf8_to_latin1(c.in), c.out)
+        << "input " << testing::PrintToString(c.in);
   }
 }
 

@@ -133,8 +133,8 @@ std::optional<Xvfb> Xvfb::start(std::string& error) {
   // -displayfd: the server takes the first free display number and reports it when ready.
   // -noreset: without it the server resets whenever its last client leaves, and
   // refuses connections meanwhile.
-  const std::vector<std::string> argv{"Xvfb", "-displayfd", "3",       "-nolisten",  "tcp",
-                                      "-noreset", "-screen", "0", "320x240x24"};
+  const std::vector<std::string> argv{"Xvfb",     "-displayfd", "3", "-nolisten", "tcp",
+                                      "-noreset", "-screen",    "0", "320x240x24"};
   auto args = c_argv(argv);
   pid_t pid = -1;
   int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);

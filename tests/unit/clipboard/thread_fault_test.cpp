@@ -35,14 +35,16 @@ TEST(X11ClipboardThread, AFaultGoesToThePanicHookAndLaterWritesFail) {
     reports.push_back(info);
   });
   // The next event the thread reads (the one that lets it claim the selection) fails.
-  clipboard::detail::set_event_probe([](std::uint8_t) { throw std::runtime_error("fault on the clipboard thread"); });
+  clipboard::detail::set_event_probe(
+      [](std::uint8_t) { throw std::runtime_error("fault on the clipboard thread"); });
   try {
     board->set_text("after");
     ADD_FAILURE() << "the write went through";
   } catch (const clipboard::Error& e) {
     EXPECT_EQ(e.kind(), clipboard::Error::Kind::Unknown) << e.what();
     EXPECT_EQ(std::string(e.what()),
-              "Unknown error while interacting with the clipboard: the clipboard's serving thread stopped on an "
+              "Unknown error while interacting with the clipboard: the clipboard's serving thread "
+              "stopped on an "
               "internal error");
   }
   clipboard::detail::set_event_probe(nullptr);

@@ -81,7 +81,9 @@ TEST_F(X11ClipboardTest, ServesEachTextTarget) {
       {utf8, "text/plain;charset=utf-8", utf8},
       {utf8, "TEXT", utf8},
       // STRING is Latin-1: ü and ß survive as single bytes, the rest cannot.
-      {utf8, "STRING", "gr\xFC\xDF" "e ? ??? ?"},
+      {utf8, "STRING",
+       "gr\xFC\xDF"
+       "e ? ??? ?"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("target '" + c.target + "'");
@@ -94,7 +96,8 @@ TEST_F(X11ClipboardTest, ListsItsTargets) {
   board_->set_text("x");
   const std::string targets = pasted("TARGETS");
   for (const char* name : {"TARGETS", "UTF8_STRING", "STRING", "TEXT", "text/plain"}) {
-    EXPECT_NE(targets.find(std::string(name) + "\n"), std::string::npos) << name << " in\n" << targets;
+    EXPECT_NE(targets.find(std::string(name) + "\n"), std::string::npos) << name << " in\n"
+                                                                         << targets;
   }
 }
 

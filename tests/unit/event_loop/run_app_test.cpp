@@ -51,16 +51,19 @@ struct LoopFixture : ::testing::Test {
   }
 };
 
-KeyEvent key(char32_t c, KeyModifiers m = KeyModifiers::NONE, KeyEventKind kind = KeyEventKind::Press) {
+KeyEvent key(char32_t c, KeyModifiers m = KeyModifiers::NONE,
+             KeyEventKind kind = KeyEventKind::Press) {
   return KeyEvent{KeyCode::character(c), m, kind, {}};
 }
 
 TEST_F(LoopFixture, OnlyPressesAndRepeatsAreHandledAndCtrlQEndsAfterHandling) {
-  events = {term::MouseEvent{}, term::ResizeEvent{120, 40}, key(U'?', {}, KeyEventKind::Release),
-            key(U'?'),  // help on
-            key(U'Q', KeyModifiers::CONTROL),  // an upper-case Q does not quit
+  events = {term::MouseEvent{},
+            term::ResizeEvent{120, 40},
+            key(U'?', {}, KeyEventKind::Release),
+            key(U'?'),                            // help on
+            key(U'Q', KeyModifiers::CONTROL),     // an upper-case Q does not quit
             key(U'?', {}, KeyEventKind::Repeat),  // help off
-            key(U'?'),  // help on again
+            key(U'?'),                            // help on again
             key(U'q', KeyModifiers::CONTROL | KeyModifiers::ALT)};
   run();
   EXPECT_TRUE(events.empty());
@@ -77,32 +80,37 @@ TEST_F(LoopFixture, EveryEventRedrawsAtTheCurrentSize) {
   // after it cannot hide behind a later one. Each read records the frame drawn since the
   // read before.
   const std::vector<term::Event> script = {
-      term::ResizeEvent{60, 20}, term::MouseEvent{}, term::ResizeEvent{90, 12},
-      key(U'?', {}, KeyEventKind::Release), term::ResizeEvent{70, 25}, key(U'x', KeyModifiers::CONTROL),
+      term::ResizeEvent{60, 20}, term::MouseEvent{},
+      term::ResizeEvent{90, 12}, key(U'?', {}, KeyEventKind::Release),
+      term::ResizeEvent{70, 25}, key(U'x', KeyModifiers::CONTROL),
   };
   std::size_t next = 0;
   std::vector<std::string> frames;
-  EXPECT_THROW(run_app(*terminal, app, state, [&]() -> term::Event {
-                 const auto area = backend->buffer().area();
-                 const bool drawn = screen_has("fernwhistle") && screen_has("0 tables · 0 views");
-                 frames.push_back(std::to_string(area.width) + "x" + std::to_string(area.height) +
-                                  (drawn ? " drawn" : " blank"));
-                 if (next == script.size()) throw EventsRanOut{};
-                 if (const auto* resize = std::get_if<term::ResizeEvent>(&script[next])) {
-                   backend->resize(resize->columns, resize->rows);
-                 }
-                 return script[next++];
-               }),
-               EventsRanOut);
-  const std::vector<std::string> expected = {"100x30 drawn", "60x20 drawn", "60x20 drawn", "90x12 drawn",
-                                             "90x12 drawn",  "70x25 drawn", "70x25 drawn"};
+  EXPECT_THROW(
+      run_app(*terminal, app, state,
+              [&]() -> term::Event {
+                const auto area = backend->buffer().area();
+                const bool drawn = screen_has("fernwhistle") && screen_has("0 tables · 0 views");
+                frames.push_back(std::to_string(area.width) + "x" + std::to_string(area.height) +
+                                 (drawn ? " drawn" : " blank"));
+                if (next == script.size()) throw EventsRanOut{};
+                if (const auto* resize = std::get_if<term::ResizeEvent>(&script[next])) {
+                  backend->resize(resize->columns, resize->rows);
+                }
+                return script[next++];
+              }),
+      EventsRanOut);
+  const std::vector<std::string> expected = {"100x30 drawn", "60x20 drawn", "60x20 drawn",
+                                             "90x12 drawn",  "90x12 drawn", "70x25 drawn",
+                                             "70x25 drawn"};
   EXPECT_EQ(frames, expected);
 }
 
 TEST_F(LoopFixture, AFailedWaitEndsTheLoopWithItsText) {
   try {
-    run_app(*terminal, app, state,
-            []() -> term::Event { throw std::system_error(EIO, std::generic_category(), "reading the terminal"); });
+    run_app(*terminal, app, state, []() -> term::Event {
+      throw std::system_error(EIO, std::generic_category(), "reading the terminal");
+    });
     FAIL() << "the loop went on";
   } catch (const AppError& e) {
     EXPECT_NE(e.display_text().find("reading the terminal"), std::string::npos) << e.display_text();
@@ -131,9 +139,10 @@ TEST_F(LoopFixture, AConsoleLineWrittenWhileTheScreenIsUpBringsAFullFrame) {
                EventsRanOut);
   std::fclose(sink);
   ASSERT_EQ(updates.size(), 3u);
-  EXPECT_GT(updates[0], 0u);       // the first frame
-  EXPECT_EQ(updates[1], 0u);       // nothing changed
-  EXPECT_EQ(updates[2], updates[0]);  // after the console line: the screen is cleared and all drawn again
+  EXPECT_GT(updates[0], 0u);  // the first frame
+  EXPECT_EQ(updates[1], 0u);  // nothing changed
+  EXPECT_EQ(updates[2],
+            updates[0]);  // after the console line: the screen is cleared and all drawn again
 }
 
 TEST(QuitKey, ControlWithLowerCaseQOnly) {

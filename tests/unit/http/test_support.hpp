@@ -29,86 +29,87 @@ using tcp = asio::ip::tcp;
 // Runs one awaitable to completion on a private io_context.
 template <typename T>
 T run_sync(asio::awaitable<T> task) {
-    asio::io_context io;
-    auto future = asio::co_spawn(io, std::move(task), asio::use_future);
-    io.run();
-    return future.get();
+  asio::io_context io;
+  auto future = asio::co_spawn(io, std::move(task), asio::use_future);
+  io.run();
+  return future.get();
 }
 
 inline http::Request request(std::string method, std::string target) {
-    http::Request r;
-    r.method = std::move(method);
-    r.target = std::move(target);
-    return r;
+  http::Request r;
+  r.method = std::move(method);
+  r.target = std::move(target);
+  return r;
 }
 
 // A server on 127.0.0.1 at a port the system picks, served by a few threads.
 class LiveServer {
-public:
-    explicit LiveServer(http::Router router, http::ServerOptions options = {}, http::ErrorHook hook = {})
-        : work_(asio::make_work_guard(io_)),
-          server_(io_.get_executor(), "127.0.0.1", 0, std::move(router), options) {
-        if (hook) server_.set_error_hook(std::move(hook));
-        asio::co_spawn(io_, server_.run(), asio::detached);
-        for (int i = 0; i < 3; ++i) threads_.emplace_back([this] { io_.run(); });
-    }
-    ~LiveServer() {
-        io_.stop();
-        for (auto& t : threads_) t.join();
-    }
-    std::uint16_t port() const { return server_.local_endpoint().port(); }
+ public:
+  explicit LiveServer(http::Router router, http::ServerOptions options = {},
+                      http::ErrorHook hook = {})
+      : work_(asio::make_work_guard(io_)),
+        server_(io_.get_executor(), "127.0.0.1", 0, std::move(router), options) {
+    if (hook) server_.set_error_hook(std::move(hook));
+    asio::co_spawn(io_, server_.run(), asio::detached);
+    for (int i = 0; i < 3; ++i) threads_.emplace_back([this] { io_.run(); });
+  }
+  ~LiveServer() {
+    io_.stop();
+    for (auto& t : threads_) t.join();
+  }
+  std::uint16_t port() const { return server_.local_endpoint().port(); }
 
-private:
-    asio::io_context io_;
-    asio::executor_work_guard<asio::io_context::executor_type> work_;
-    http::Server server_;
-    std::vector<std::thread> threads_;
+ private:
+  asio::io_context io_;
+  asio::executor_work_guard<asio::io_context::executor_type> work_;
+  http::Server server_;
+  std::vector<std::thread> threads_;
 };
 
 // A blocking client connection.
 class Client {
-public:
-    explicit Client(std::uint16_t port) : socket_(io_) {
-        socket_.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
-    }
-    void send(const std::string& bytes) { asio::write(socket_, asio::buffer(bytes)); }
-    // Reads one reply; `head` when it answers a HEAD request (no body follows).
-    bhttp::response<bhttp::string_body> read(bool head = false) {
-        bhttp::response_parser<bhttp::string_body> parser;
-        parser.body_limit(boost::none);
-        parser.skip(head);
-        bhttp::read(socket_, buffer_, parser);
-        return parser.release();
-    }
-    bhttp::response<bhttp::string_body> exchange(const std::string& bytes, bool head = false) {
-        send(bytes);
-        return read(head);
-    }
-    // True when the server has closed its side (reads end of stream).
-    bool closed_by_server() {
-        boost::system::error_code ec;
-        char c;
-        if (buffer_.size() > 0) return false;
-        socket_.read_some(asio::buffer(&c, 1), ec);
-        return ec == asio::error::eof;
-    }
-    tcp::socket& socket() { return socket_; }
+ public:
+  explicit Client(std::uint16_t port) : socket_(io_) {
+    socket_.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+  }
+  void send(const std::string& bytes) { asio::write(socket_, asio::buffer(bytes)); }
+  // Reads one reply; `head` when it answers a HEAD request (no body follows).
+  bhttp::response<bhttp::string_body> read(bool head = false) {
+    bhttp::response_parser<bhttp::string_body> parser;
+    parser.body_limit(boost::none);
+    parser.skip(head);
+    bhttp::read(socket_, buffer_, parser);
+    return parser.release();
+  }
+  bhttp::response<bhttp::string_body> exchange(const std::string& bytes, bool head = false) {
+    send(bytes);
+    return read(head);
+  }
+  // True when the server has closed its side (reads end of stream).
+  bool closed_by_server() {
+    boost::system::error_code ec;
+    char c;
+    if (buffer_.size() > 0) return false;
+    socket_.read_some(asio::buffer(&c, 1), ec);
+    return ec == asio::error::eof;
+  }
+  tcp::socket& socket() { return socket_; }
 
-private:
-    asio::io_context io_;
-    tcp::socket socket_;
-    boost::beast::flat_buffer buffer_;
+ private:
+  asio::io_context io_;
+  tcp::socket socket_;
+  boost::beast::flat_buffer buffer_;
 };
 
 inline std::string get(const std::string& target, const std::string& extra = "") {
-    return "GET " + target + " HTTP/1.1\r\nHost: t\r\n" + extra + "\r\n";
+  return "GET " + target + " HTTP/1.1\r\nHost: t\r\n" + extra + "\r\n";
 }
 
 inline std::string post_json(const std::string& target, const std::string& body,
                              const std::string& content_type = "application/json") {
-    std::string head = "POST " + target + " HTTP/1.1\r\nHost: t\r\n";
-    if (!content_type.empty()) head += "Content-Type: " + content_type + "\r\n";
-    return head + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  std::string head = "POST " + target + " HTTP/1.1\r\nHost: t\r\n";
+  if (!content_type.empty()) head += "Content-Type: " + content_type + "\r\n";
+  return head + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 }  // namespace http_test

@@ -23,8 +23,8 @@ TEST(CliArgs, Defaults) {
 }
 
 TEST(CliArgs, ValueSyntaxes) {
-  const auto a = parse({"-sdb.example", "--port=0", "-d", "shop", "--user", "ann", "-P", "",
-                        "--listen", "0"});
+  const auto a =
+      parse({"-sdb.example", "--port=0", "-d", "shop", "--user", "ann", "-P", "", "--listen", "0"});
   EXPECT_EQ(a.server, "db.example");
   EXPECT_EQ(a.port, 0);
   EXPECT_EQ(a.database, "shop");
@@ -49,9 +49,9 @@ TEST(CliArgs, PortsAreDecimalWithLeadingZeros) {
     std::uint16_t port, listen;
   };
   const std::vector<Case> cases = {
-      {{"-p", "010"}, 10, 5000},       {{"-p", "08"}, 8, 5000},
+      {{"-p", "010"}, 10, 5000},        {{"-p", "08"}, 8, 5000},
       {{"--port=0005432"}, 5432, 5000}, {{"--listen", "030000"}, 5432, 30000},
-      {{"--listen=00"}, 5432, 0},      {{"-p065535"}, 65535, 5000},
+      {{"--listen=00"}, 5432, 0},       {{"-p065535"}, 65535, 5000},
   };
   for (const Case& c : cases) {
     const auto a = parse(c.args);

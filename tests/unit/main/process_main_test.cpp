@@ -32,7 +32,9 @@ TEST(ProcessMain, StatusesAndReports) {
 
   // The error report is filtered like every console line.
   testing::internal::CaptureStderr();
-  EXPECT_EQ(run([](auto&, int, auto) { throw fw::AppError::wrap("x", "Db { message: \"\x1b[2J\" }"); }), 1);
+  EXPECT_EQ(
+      run([](auto&, int, auto) { throw fw::AppError::wrap("x", "Db { message: \"\x1b[2J\" }"); }),
+      1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Db { message: \"\xEF\xBF\xBD[2J\" }\n");
 
   runtime::install_report_hook();

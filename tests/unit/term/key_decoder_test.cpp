@@ -10,42 +10,46 @@ namespace term {
 namespace {
 
 std::string describe(const Event& e) {
-    std::ostringstream os;
-    if (const auto* k = std::get_if<KeyEvent>(&e)) {
-        os << "key(" << int(k->code.key) << " ch=" << std::uint32_t(k->code.ch) << " f=" << int(k->code.number)
-           << " mods=" << int(k->modifiers.bits) << " kind=" << int(k->kind) << ")";
-    } else if (const auto* m = std::get_if<MouseEvent>(&e)) {
-        os << "mouse(kind=" << int(m->kind) << " button=" << int(m->button) << " at " << m->column << ","
-           << m->row << " mods=" << int(m->modifiers.bits) << ")";
-    } else if (const auto* r = std::get_if<ResizeEvent>(&e)) {
-        os << "resize(" << r->columns << "x" << r->rows << ")";
-    }
-    return os.str();
+  std::ostringstream os;
+  if (const auto* k = std::get_if<KeyEvent>(&e)) {
+    os << "key(" << int(k->code.key) << " ch=" << std::uint32_t(k->code.ch)
+       << " f=" << int(k->code.number) << " mods=" << int(k->modifiers.bits)
+       << " kind=" << int(k->kind) << ")";
+  } else if (const auto* m = std::get_if<MouseEvent>(&e)) {
+    os << "mouse(kind=" << int(m->kind) << " button=" << int(m->button) << " at " << m->column
+       << "," << m->row << " mods=" << int(m->modifiers.bits) << ")";
+  } else if (const auto* r = std::get_if<ResizeEvent>(&e)) {
+    os << "resize(" << r->columns << "x" << r->rows << ")";
+  }
+  return os.str();
 }
 
 std::string describe(const std::vector<Event>& es) {
-    std::string out;
-    for (const auto& e : es) out += describe(e) + " ";
-    return out;
+  std::string out;
+  for (const auto& e : es) out += describe(e) + " ";
+  return out;
 }
 
-Event k(KeyCode code, KeyModifiers mods = KeyModifiers::NONE, KeyEventKind kind = KeyEventKind::Press) {
-    KeyEvent e;
-    e.code = code;
-    e.modifiers = mods;
-    e.kind = kind;
-    return e;
+Event k(KeyCode code, KeyModifiers mods = KeyModifiers::NONE,
+        KeyEventKind kind = KeyEventKind::Press) {
+  KeyEvent e;
+  e.code = code;
+  e.modifiers = mods;
+  e.kind = kind;
+  return e;
 }
-Event ch(char32_t c, KeyModifiers mods = KeyModifiers::NONE) { return k(KeyCode::character(c), mods); }
+Event ch(char32_t c, KeyModifiers mods = KeyModifiers::NONE) {
+  return k(KeyCode::character(c), mods);
+}
 Event mouse(MouseEventKind kind, MouseButton b, std::uint16_t col, std::uint16_t row,
             KeyModifiers mods = KeyModifiers::NONE) {
-    MouseEvent m;
-    m.kind = kind;
-    m.button = b;
-    m.column = col;
-    m.row = row;
-    m.modifiers = mods;
-    return m;
+  MouseEvent m;
+  m.kind = kind;
+  m.button = b;
+  m.column = col;
+  m.row = row;
+  m.modifiers = mods;
+  return m;
 }
 
 const KeyModifiers CTRL = KeyModifiers::CONTROL;
@@ -55,152 +59,202 @@ const KeyModifiers SHIFT = KeyModifiers::SHIFT;
 // Feeds the chunks one by one as separate reads; the terminal goes quiet
 // only after the last one.
 std::vector<Event> decode_reads(const std::vector<std::string>& chunks) {
-    KeyDecoder d;
-    std::vector<Event> out;
-    for (const auto& c : chunks) {
-        d.feed(c);
-        while (auto e = d.next(true)) out.push_back(*e);
-    }
-    while (auto e = d.next(false)) out.push_back(*e);
-    return out;
+  KeyDecoder d;
+  std::vector<Event> out;
+  for (const auto& c : chunks) {
+    d.feed(c);
+    while (auto e = d.next(true)) out.push_back(*e);
+  }
+  while (auto e = d.next(false)) out.push_back(*e);
+  return out;
 }
 
 struct Case {
-    const char* name;
-    std::vector<std::string> reads;
-    std::vector<Event> expected;
+  const char* name;
+  std::vector<std::string> reads;
+  std::vector<Event> expected;
 };
 
 TEST(KeyDecoder, BytesToEvents) {
-    const std::vector<Case> cases = {
-        {"ascii letter", {"a"}, {ch(U'a')}},
-        {"upper case carries shift", {"Q"}, {ch(U'Q', SHIFT)}},
-        {"two-byte utf-8", {"\xc3\xa9"}, {ch(U'é')}},
-        {"three-byte utf-8", {"\xe4\xb8\xad"}, {ch(U'中')}},
-        {"four-byte utf-8", {"\xf0\x9f\x98\x80"}, {ch(U'\U0001F600')}},
-        {"invalid byte dropped", {"\xff" "a"}, {ch(U'a')}},
-        {"overlong encoding dropped", {"\xc0\xaf" "b"}, {ch(U'b')}},
-        {"enter", {"\r"}, {k(Key::Enter)}},
-        {"line feed is enter", {"\n"}, {k(Key::Enter)}},
-        {"tab", {"\t"}, {k(Key::Tab)}},
-        {"backspace as DEL", {"\x7f"}, {k(Key::Backspace)}},
-        {"backspace as BS", {"\x08"}, {k(Key::Backspace)}},
-        {"ctrl+c", {"\x03"}, {ch(U'c', CTRL)}},
-        {"ctrl+q", {"\x11"}, {ch(U'q', CTRL)}},
-        {"ctrl+s", {"\x13"}, {ch(U's', CTRL)}},
-        {"ctrl+z", {"\x1a"}, {ch(U'z', CTRL)}},
-        {"ctrl+backslash", {"\x1c"}, {ch(U'\\', CTRL)}},
-        {"ctrl+space", {std::string(1, '\0')}, {ch(U' ', CTRL)}},
-        {"lone esc", {"\x1b"}, {k(Key::Esc)}},
-        {"alt+letter", {"\x1bq"}, {ch(U'q', ALT)}},
-        {"ctrl+alt+q", {"\x1b\x11"}, {ch(U'q', CTRL | ALT)}},
-        {"alt+utf-8", {"\x1b\xc3\xa9"}, {ch(U'é', ALT)}},
-        {"esc esc", {"\x1b\x1b"}, {k(Key::Esc, ALT)}},
-        {"alt+up (esc prefix)", {"\x1b\x1b[A"}, {k(Key::Up, ALT)}},
-        {"esc then [ alone is alt+[", {"\x1b["}, {ch(U'[', ALT)}},
-        {"arrows", {"\x1b[A\x1b[B\x1b[C\x1b[D"}, {k(Key::Up), k(Key::Down), k(Key::Right), k(Key::Left)}},
-        {"ss3 arrows", {"\x1bOA\x1bOD"}, {k(Key::Up), k(Key::Left)}},
-        {"ctrl+up", {"\x1b[1;5A"}, {k(Key::Up, CTRL)}},
-        {"shift+left", {"\x1b[1;2D"}, {k(Key::Left, SHIFT)}},
-        {"ctrl+alt+shift+right", {"\x1b[1;8C"}, {k(Key::Right, SHIFT | ALT | CTRL)}},
-        {"home and end", {"\x1b[H\x1b[F\x1b[1~\x1b[4~\x1b[7~\x1b[8~\x1bOH\x1bOF"},
-         {k(Key::Home), k(Key::End), k(Key::Home), k(Key::End), k(Key::Home), k(Key::End), k(Key::Home),
-          k(Key::End)}},
-        {"insert delete pages", {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~"},
-         {k(Key::Insert), k(Key::Delete), k(Key::PageUp), k(Key::PageDown)}},
-        {"ctrl+delete", {"\x1b[3;5~"}, {k(Key::Delete, CTRL)}},
-        {"f1-f4 ss3", {"\x1bOP\x1bOQ\x1bOR\x1bOS"},
-         {k(KeyCode::function(1)), k(KeyCode::function(2)), k(KeyCode::function(3)), k(KeyCode::function(4))}},
-        {"shift+f1 csi", {"\x1b[1;2P"}, {k(KeyCode::function(1), SHIFT)}},
-        {"f5-f12", {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~"},
-         {k(KeyCode::function(5)), k(KeyCode::function(6)), k(KeyCode::function(7)), k(KeyCode::function(8)),
-          k(KeyCode::function(9)), k(KeyCode::function(10)), k(KeyCode::function(11)), k(KeyCode::function(12))}},
-        {"ctrl+f12", {"\x1b[24;5~"}, {k(KeyCode::function(12), CTRL)}},
-        {"backtab", {"\x1b[Z"}, {k(Key::BackTab, SHIFT)}},
-        {"keypad enter", {"\x1bOM"}, {k(Key::Enter)}},
-        {"release kind", {"\x1b[1;1:3A"}, {k(Key::Up, KeyModifiers::NONE, KeyEventKind::Release)}},
-        {"repeat kind", {"\x1b[1;5:2B"}, {k(Key::Down, CTRL, KeyEventKind::Repeat)}},
-        {"u protocol ctrl+q", {"\x1b[113;5u"}, {ch(U'q', CTRL)}},
-        {"u protocol release", {"\x1b[97;1:3u"}, {k(KeyCode::character(U'a'), KeyModifiers::NONE, KeyEventKind::Release)}},
-        {"u protocol esc", {"\x1b[27u"}, {k(Key::Esc)}},
-        {"u protocol surrogate dropped", {"\x1b[55296u" "\x1b[57343u" "z"}, {ch(U'z')}},
-        {"unknown csi dropped", {"\x1b[99X" "z"}, {ch(U'z')}},
-        {"focus report dropped", {"\x1b[I\x1b[O" "z"}, {ch(U'z')}},
-        {"device reply dropped", {"\x1b[?62;c" "z"}, {ch(U'z')}},
-        {"paste markers dropped", {"\x1b[200~x\x1b[201~"}, {ch(U'x')}},
-        {"broken csi does not swallow the next key", {"\x1b[1;\x03"}, {ch(U'c', CTRL)}},
+  const std::vector<Case> cases = {
+      {"ascii letter", {"a"}, {ch(U'a')}},
+      {"upper case carries shift", {"Q"}, {ch(U'Q', SHIFT)}},
+      {"two-byte utf-8", {"\xc3\xa9"}, {ch(U'é')}},
+      {"three-byte utf-8", {"\xe4\xb8\xad"}, {ch(U'中')}},
+      {"four-byte utf-8", {"\xf0\x9f\x98\x80"}, {ch(U'\U0001F600')}},
+      {"invalid byte dropped",
+       {"\xff"
+        "a"},
+       {ch(U'a')}},
+      {"overlong encoding dropped",
+       {"\xc0\xaf"
+        "b"},
+       {ch(U'b')}},
+      {"enter", {"\r"}, {k(Key::Enter)}},
+      {"line feed is enter", {"\n"}, {k(Key::Enter)}},
+      {"tab", {"\t"}, {k(Key::Tab)}},
+      {"backspace as DEL", {"\x7f"}, {k(Key::Backspace)}},
+      {"backspace as BS", {"\x08"}, {k(Key::Backspace)}},
+      {"ctrl+c", {"\x03"}, {ch(U'c', CTRL)}},
+      {"ctrl+q", {"\x11"}, {ch(U'q', CTRL)}},
+      {"ctrl+s", {"\x13"}, {ch(U's', CTRL)}},
+      {"ctrl+z", {"\x1a"}, {ch(U'z', CTRL)}},
+      {"ctrl+backslash", {"\x1c"}, {ch(U'\\', CTRL)}},
+      {"ctrl+space", {std::string(1, '\0')}, {ch(U' ', CTRL)}},
+      {"lone esc", {"\x1b"}, {k(Key::Esc)}},
+      {"alt+letter", {"\x1bq"}, {ch(U'q', ALT)}},
+      {"ctrl+alt+q", {"\x1b\x11"}, {ch(U'q', CTRL | ALT)}},
+      {"alt+utf-8", {"\x1b\xc3\xa9"}, {ch(U'é', ALT)}},
+      {"esc esc", {"\x1b\x1b"}, {k(Key::Esc, ALT)}},
+      {"alt+up (esc prefix)", {"\x1b\x1b[A"}, {k(Key::Up, ALT)}},
+      {"esc then [ alone is alt+[", {"\x1b["}, {ch(U'[', ALT)}},
+      {"arrows",
+       {"\x1b[A\x1b[B\x1b[C\x1b[D"},
+       {k(Key::Up), k(Key::Down), k(Key::Right), k(Key::Left)}},
+      {"ss3 arrows", {"\x1bOA\x1bOD"}, {k(Key::Up), k(Key::Left)}},
+      {"ctrl+up", {"\x1b[1;5A"}, {k(Key::Up, CTRL)}},
+      {"shift+left", {"\x1b[1;2D"}, {k(Key::Left, SHIFT)}},
+      {"ctrl+alt+shift+right", {"\x1b[1;8C"}, {k(Key::Right, SHIFT | ALT | CTRL)}},
+      {"home and end",
+       {"\x1b[H\x1b[F\x1b[1~\x1b[4~\x1b[7~\x1b[8~\x1bOH\x1bOF"},
+       {k(Key::Home), k(Key::End), k(Key::Home), k(Key::End), k(Key::Home), k(Key::End),
+        k(Key::Home), k(Key::End)}},
+      {"insert delete pages",
+       {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~"},
+       {k(Key::Insert), k(Key::Delete), k(Key::PageUp), k(Key::PageDown)}},
+      {"ctrl+delete", {"\x1b[3;5~"}, {k(Key::Delete, CTRL)}},
+      {"f1-f4 ss3",
+       {"\x1bOP\x1bOQ\x1bOR\x1bOS"},
+       {k(KeyCode::function(1)), k(KeyCode::function(2)), k(KeyCode::function(3)),
+        k(KeyCode::function(4))}},
+      {"shift+f1 csi", {"\x1b[1;2P"}, {k(KeyCode::function(1), SHIFT)}},
+      {"f5-f12",
+       {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~"},
+       {k(KeyCode::function(5)), k(KeyCode::function(6)), k(KeyCode::function(7)),
+        k(KeyCode::function(8)), k(KeyCode::function(9)), k(KeyCode::function(10)),
+        k(KeyCode::function(11)), k(KeyCode::function(12))}},
+      {"ctrl+f12", {"\x1b[24;5~"}, {k(KeyCode::function(12), CTRL)}},
+      {"backtab", {"\x1b[Z"}, {k(Key::BackTab, SHIFT)}},
+      {"keypad enter", {"\x1bOM"}, {k(Key::Enter)}},
+      {"release kind", {"\x1b[1;1:3A"}, {k(Key::Up, KeyModifiers::NONE, KeyEventKind::Release)}},
+      {"repeat kind", {"\x1b[1;5:2B"}, {k(Key::Down, CTRL, KeyEventKind::Repeat)}},
+      {"u protocol ctrl+q", {"\x1b[113;5u"}, {ch(U'q', CTRL)}},
+      {"u protocol release",
+       {"\x1b[97;1:3u"},
+       {k(KeyCode::character(U'a'), KeyModifiers::NONE, KeyEventKind::Release)}},
+      {"u protocol esc", {"\x1b[27u"}, {k(Key::Esc)}},
+      {"u protocol surrogate dropped",
+       {"\x1b[55296u"
+        "\x1b[57343u"
+        "z"},
+       {ch(U'z')}},
+      {"unknown csi dropped",
+       {"\x1b[99X"
+        "z"},
+       {ch(U'z')}},
+      {"focus report dropped",
+       {"\x1b[I\x1b[O"
+        "z"},
+       {ch(U'z')}},
+      {"device reply dropped",
+       {"\x1b[?62;c"
+        "z"},
+       {ch(U'z')}},
+      {"paste markers dropped", {"\x1b[200~x\x1b[201~"}, {ch(U'x')}},
+      {"broken csi does not swallow the next key", {"\x1b[1;\x03"}, {ch(U'c', CTRL)}},
 
-        {"sgr mouse press", {"\x1b[<0;10;5M"}, {mouse(MouseEventKind::Down, MouseButton::Left, 9, 4)}},
-        {"sgr mouse release", {"\x1b[<2;10;5m"}, {mouse(MouseEventKind::Up, MouseButton::Right, 9, 4)}},
-        {"sgr mouse middle with ctrl", {"\x1b[<17;1;1M"}, {mouse(MouseEventKind::Down, MouseButton::Middle, 0, 0, CTRL)}},
-        {"sgr mouse drag", {"\x1b[<32;3;4M"}, {mouse(MouseEventKind::Drag, MouseButton::Left, 2, 3)}},
-        {"sgr mouse move", {"\x1b[<35;3;4M"}, {mouse(MouseEventKind::Moved, MouseButton::None, 2, 3)}},
-        {"sgr wheel", {"\x1b[<64;1;1M\x1b[<65;1;1M"},
-         {mouse(MouseEventKind::ScrollUp, MouseButton::None, 0, 0),
-          mouse(MouseEventKind::ScrollDown, MouseButton::None, 0, 0)}},
-        {"sgr large coordinates", {"\x1b[<0;300;200M"}, {mouse(MouseEventKind::Down, MouseButton::Left, 299, 199)}},
-        {"x10 mouse press", {"\x1b[M !!"}, {mouse(MouseEventKind::Down, MouseButton::Left, 0, 0)}},
-        {"x10 mouse release", {"\x1b[M#*+"}, {mouse(MouseEventKind::Up, MouseButton::None, 9, 10)}},
-        {"x10 wheel with shift", {"\x1b[Md!!"}, {mouse(MouseEventKind::ScrollUp, MouseButton::None, 0, 0, SHIFT)}},
-        {"urxvt mouse", {"\x1b[32;5;6M"}, {mouse(MouseEventKind::Down, MouseButton::Left, 4, 5)}},
-        {"mouse between keys never leaks", {"a\x1b[<0;12;3Mb\x1b[M !!c"},
-         {ch(U'a'), mouse(MouseEventKind::Down, MouseButton::Left, 11, 2), ch(U'b'),
-          mouse(MouseEventKind::Down, MouseButton::Left, 0, 0), ch(U'c')}},
+      {"sgr mouse press",
+       {"\x1b[<0;10;5M"},
+       {mouse(MouseEventKind::Down, MouseButton::Left, 9, 4)}},
+      {"sgr mouse release",
+       {"\x1b[<2;10;5m"},
+       {mouse(MouseEventKind::Up, MouseButton::Right, 9, 4)}},
+      {"sgr mouse middle with ctrl",
+       {"\x1b[<17;1;1M"},
+       {mouse(MouseEventKind::Down, MouseButton::Middle, 0, 0, CTRL)}},
+      {"sgr mouse drag", {"\x1b[<32;3;4M"}, {mouse(MouseEventKind::Drag, MouseButton::Left, 2, 3)}},
+      {"sgr mouse move",
+       {"\x1b[<35;3;4M"},
+       {mouse(MouseEventKind::Moved, MouseButton::None, 2, 3)}},
+      {"sgr wheel",
+       {"\x1b[<64;1;1M\x1b[<65;1;1M"},
+       {mouse(MouseEventKind::ScrollUp, MouseButton::None, 0, 0),
+        mouse(MouseEventKind::ScrollDown, MouseButton::None, 0, 0)}},
+      {"sgr large coordinates",
+       {"\x1b[<0;300;200M"},
+       {mouse(MouseEventKind::Down, MouseButton::Left, 299, 199)}},
+      {"x10 mouse press", {"\x1b[M !!"}, {mouse(MouseEventKind::Down, MouseButton::Left, 0, 0)}},
+      {"x10 mouse release", {"\x1b[M#*+"}, {mouse(MouseEventKind::Up, MouseButton::None, 9, 10)}},
+      {"x10 wheel with shift",
+       {"\x1b[Md!!"},
+       {mouse(MouseEventKind::ScrollUp, MouseButton::None, 0, 0, SHIFT)}},
+      {"urxvt mouse", {"\x1b[32;5;6M"}, {mouse(MouseEventKind::Down, MouseButton::Left, 4, 5)}},
+      {"mouse between keys never leaks",
+       {"a\x1b[<0;12;3Mb\x1b[M !!c"},
+       {ch(U'a'), mouse(MouseEventKind::Down, MouseButton::Left, 11, 2), ch(U'b'),
+        mouse(MouseEventKind::Down, MouseButton::Left, 0, 0), ch(U'c')}},
 
-        // Split reads: a sequence cut anywhere still decodes once.
-        {"split csi after esc", {"\x1b", "[A"}, {k(Key::Up)}},
-        {"split csi inside params", {"\x1b[1;", "5A"}, {k(Key::Up, CTRL)}},
-        {"split ss3", {"\x1bO", "P"}, {k(KeyCode::function(1))}},
-        {"split utf-8", {"\xe4", "\xb8", "\xad"}, {ch(U'中')}},
-        {"split sgr mouse", {"\x1b[<0;1", "0;5", "M"}, {mouse(MouseEventKind::Down, MouseButton::Left, 9, 4)}},
-        {"split x10 mouse", {"\x1b[M", " !", "!"}, {mouse(MouseEventKind::Down, MouseButton::Left, 0, 0)}},
-        {"split alt prefix", {"\x1b", "x"}, {ch(U'x', ALT)}},
-        {"keys then esc at end of read", {"ab\x1b"}, {ch(U'a'), ch(U'b'), k(Key::Esc)}},
-        {"many keys in one read", {"jjk\r"}, {ch(U'j'), ch(U'j'), ch(U'k'), k(Key::Enter)}},
-        {"unfinished sequence at quiet is dropped", {"\x1b[1;5"}, {}},
-    };
-    for (const auto& c : cases) {
-        const auto got = decode_reads(c.reads);
-        EXPECT_EQ(got, c.expected) << c.name << ": got " << describe(got) << " want " << describe(c.expected);
-    }
+      // Split reads: a sequence cut anywhere still decodes once.
+      {"split csi after esc", {"\x1b", "[A"}, {k(Key::Up)}},
+      {"split csi inside params", {"\x1b[1;", "5A"}, {k(Key::Up, CTRL)}},
+      {"split ss3", {"\x1bO", "P"}, {k(KeyCode::function(1))}},
+      {"split utf-8", {"\xe4", "\xb8", "\xad"}, {ch(U'中')}},
+      {"split sgr mouse",
+       {"\x1b[<0;1", "0;5", "M"},
+       {mouse(MouseEventKind::Down, MouseButton::Left, 9, 4)}},
+      {"split x10 mouse",
+       {"\x1b[M", " !", "!"},
+       {mouse(MouseEventKind::Down, MouseButton::Left, 0, 0)}},
+      {"split alt prefix", {"\x1b", "x"}, {ch(U'x', ALT)}},
+      {"keys then esc at end of read", {"ab\x1b"}, {ch(U'a'), ch(U'b'), k(Key::Esc)}},
+      {"many keys in one read", {"jjk\r"}, {ch(U'j'), ch(U'j'), ch(U'k'), k(Key::Enter)}},
+      {"unfinished sequence at quiet is dropped", {"\x1b[1;5"}, {}},
+  };
+  for (const auto& c : cases) {
+    const auto got = decode_reads(c.reads);
+    EXPECT_EQ(got, c.expected) << c.name << ": got " << describe(got) << " want "
+                               << describe(c.expected);
+  }
 }
 
 TEST(KeyDecoder, WaitsWhileMoreMayFollow) {
-    const std::vector<std::string> prefixes = {"\x1b", "\x1b[", "\x1b[1;5", "\x1bO", "\x1b[<0;1", "\x1b[M ", "\xe4\xb8"};
-    for (const auto& p : prefixes) {
-        const Decoded d = decode_event(p, true);
-        EXPECT_EQ(d.status, DecodeStatus::Incomplete) << describe(std::vector<Event>{}) << "prefix of " << p.size();
-        EXPECT_EQ(d.consumed, 0u);
-    }
+  const std::vector<std::string> prefixes = {"\x1b",      "\x1b[",   "\x1b[1;5", "\x1bO",
+                                             "\x1b[<0;1", "\x1b[M ", "\xe4\xb8"};
+  for (const auto& p : prefixes) {
+    const Decoded d = decode_event(p, true);
+    EXPECT_EQ(d.status, DecodeStatus::Incomplete)
+        << describe(std::vector<Event>{}) << "prefix of " << p.size();
+    EXPECT_EQ(d.consumed, 0u);
+  }
 }
 
 TEST(KeyDecoder, ReportsConsumedBytes) {
-    const Decoded d = decode_event("\x1b[3;5~rest", true);
-    ASSERT_EQ(d.status, DecodeStatus::Event);
-    EXPECT_EQ(d.consumed, 6u);
-    EXPECT_EQ(decode_event("", false).status, DecodeStatus::Incomplete);
+  const Decoded d = decode_event("\x1b[3;5~rest", true);
+  ASSERT_EQ(d.status, DecodeStatus::Event);
+  EXPECT_EQ(d.consumed, 6u);
+  EXPECT_EQ(decode_event("", false).status, DecodeStatus::Incomplete);
 }
 
 TEST(KeyDecoder, EndlessSequenceIsDroppedNotHeld) {
-    // A "sequence" that never ends must not make the decoder wait forever.
-    KeyDecoder d;
-    d.feed("\x1b[" + std::string(80, '1'));
-    EXPECT_FALSE(d.next(true).has_value());
-    EXPECT_FALSE(d.has_pending());
-    d.feed("x");
-    EXPECT_EQ(d.next(true), std::optional<Event>(ch(U'x')));
+  // A "sequence" that never ends must not make the decoder wait forever.
+  KeyDecoder d;
+  d.feed("\x1b[" + std::string(80, '1'));
+  EXPECT_FALSE(d.next(true).has_value());
+  EXPECT_FALSE(d.has_pending());
+  d.feed("x");
+  EXPECT_EQ(d.next(true), std::optional<Event>(ch(U'x')));
 }
 
 TEST(KeyDecoder, LongRunOfEscapesDecodesInBoundedDepth) {
-    // Each Esc used to wait for the key after the next one, so a long run nested one
-    // call per byte and overflowed the stack; only the last two can make an Alt key.
-    const std::string run = std::string(100000, '\x1b') + "a";
-    std::vector<std::string> reads;
-    for (std::size_t at = 0; at < run.size(); at += 1024) reads.push_back(run.substr(at, 1024));
-    const auto got = decode_reads(reads);
-    ASSERT_EQ(got.size(), 99999u);
-    EXPECT_EQ(got.front(), k(Key::Esc));
-    EXPECT_EQ(got.back(), ch(U'a', ALT));
+  // Each Esc used to wait for the key after the next one, so a long run nested one
+  // call per byte and overflowed the stack; only the last two can make an Alt key.
+  const std::string run = std::string(100000, '\x1b') + "a";
+  std::vector<std::string> reads;
+  for (std::size_t at = 0; at < run.size(); at += 1024) reads.push_back(run.substr(at, 1024));
+  const auto got = decode_reads(reads);
+  ASSERT_EQ(got.size(), 99999u);
+  EXPECT_EQ(got.front(), k(Key::Esc));
+  EXPECT_EQ(got.back(), ch(U'a', ALT));
 }
 
 }  // namespace

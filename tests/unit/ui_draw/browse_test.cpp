@@ -45,14 +45,16 @@ TEST_F(BrowseFixture, ThirdPageNumbersStripesCursorAndPreviewOnRowNumbers) {
   ASSERT_TRUE(header);
   EXPECT_EQ(header->y, title->y + 2);
   EXPECT_EQ(buf.at(header->x, header->y).fg, DARK_GRAY);
-  EXPECT_TRUE(buf.at(header->x, header->y).modifier.contains(Modifier::BOLD | Modifier::UNDERLINED));
+  EXPECT_TRUE(
+      buf.at(header->x, header->y).modifier.contains(Modifier::BOLD | Modifier::UNDERLINED));
   auto first = find(buf, "│ 1001 ");
   ASSERT_TRUE(first);
   first->x += 2;
   EXPECT_EQ(first->y, header->y + 1);
   EXPECT_EQ(first->x, header->x);
   EXPECT_EQ(buf.at(first->x, first->y).fg, DARK_GRAY);
-  EXPECT_TRUE(buf.at(first->x, first->y).modifier.contains(Modifier::REVERSED)) << "cursor on the # column";
+  EXPECT_TRUE(buf.at(first->x, first->y).modifier.contains(Modifier::REVERSED))
+      << "cursor on the # column";
   const auto id_header = find(buf, "id ");
   ASSERT_TRUE(id_header);
   EXPECT_FALSE(buf.at(id_header->x, first->y).modifier.contains(Modifier::REVERSED));
@@ -157,7 +159,11 @@ TEST(GridRule, ColumnMinimums) {
   const std::string big(65536, 'x');
   const std::vector<Case> cases = {
       {"no rows", {"id"}, {}, 1000, {1, 2}},
-      {"full third page", {"id"}, std::vector<std::vector<CellValue>>(500, text_row({"1"})), 1000, {4, 2}},
+      {"full third page",
+       {"id"},
+       std::vector<std::vector<CellValue>>(500, text_row({"1"})),
+       1000,
+       {4, 2}},
       {"nulls", {"a"}, {{CellValue::null()}}, 0, {1, 4}},
       {"blob", {"a"}, {{CellValue::blob("\\x00")}}, 0, {1, 6}},
       {"long name", {"a_long_name"}, {text_row({"x"})}, 0, {1, 11}},
@@ -186,12 +192,13 @@ TEST(GridRule, ShownPrefixIsTheFirstLineCutAtACharacter) {
       {"short", 16, "short"},
       {"first\nsecond", 16, "first"},
       {"abcdef", 4, "abcd"},
-      {"ab\xC3\xA9z", 3, "ab"},              // é would be cut in half
-      {"a\xE2\x82\xAC", 3, "a"},            // so would €
+      {"ab\xC3\xA9z", 3, "ab"},               // é would be cut in half
+      {"a\xE2\x82\xAC", 3, "a"},              // so would €
       {"a\xE2\x82\xAC", 4, "a\xE2\x82\xAC"},  // exactly whole
       {"", 4, ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(shown_prefix(c.text, c.max), c.shown) << c.text << " " << c.max;
+  for (const auto& c : cases)
+    EXPECT_EQ(shown_prefix(c.text, c.max), c.shown) << c.text << " " << c.max;
 }
 
 TEST_F(BrowseFixture, AHugeCellIsShownByItsStartInTheGridAndThePreview) {

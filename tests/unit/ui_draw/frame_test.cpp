@@ -47,7 +47,8 @@ TEST(ScreenFrame, HeaderHintsAndBorders) {
   EXPECT_EQ(t.fg, ACCENT);
   EXPECT_TRUE(t.modifier.contains(Modifier::BOLD | Modifier::UNDERLINED));
   EXPECT_EQ(t.underline_color, ACCENT);
-  EXPECT_FALSE(buf.at(tables->x - 1, tables->y).modifier.contains(Modifier::UNDERLINED)) << "padding";
+  EXPECT_FALSE(buf.at(tables->x - 1, tables->y).modifier.contains(Modifier::UNDERLINED))
+      << "padding";
   EXPECT_EQ(buf.at(tables->x + 12, tables->y).fg, BLUE) << "the divider has no colour of its own";
   const auto browse = find(buf, "│  Browse [L] •  Schema [H] •  Query [;] ");
   ASSERT_TRUE(browse) << row(buf, 2);
@@ -77,7 +78,8 @@ TEST(ScreenFrame, EmptyCatalogCountsZero) {
 
 TEST(NavigationPane, SelectionGutterAndScrolling) {
   Catalog catalog = sample_catalog();
-  for (int i = 0; i < 40; ++i) catalog.tables.push_back(Table{"t" + std::to_string(i), "public", "", 1, {}});
+  for (int i = 0; i < 40; ++i)
+    catalog.tables.push_back(Table{"t" + std::to_string(i), "public", "", 1, {}});
   UiState state = state_for(catalog);
   state.table_view.tables.selected = 1;
   auto buf = render(state, catalog, 120, 36);
@@ -172,7 +174,8 @@ TEST(ScreenFrame, EverySmallSize) {
         state.show_help = mode == 4;
         v.search_mode = mode == 5;
         v.query = "select co";
-        v.suggestions = {"COLUMN", "COMMIT", "COUNT", "COALESCE", "CONFLICT", "public.users.count", "x.y"};
+        v.suggestions = {"COLUMN", "COMMIT", "COUNT", "COALESCE", "CONFLICT", "public.users.count",
+                         "x.y"};
         v.suggestion_index = 0;
         const auto buf = render(state, catalog, w, h);
         if ((w < 2 || h < 2) && !v.copy_menu_open) {

@@ -16,7 +16,9 @@ using namespace widgets;
 
 // The navigation pane's list area, laid out as the pane does.
 Rect list_area(const TableView& v, const Rect& screen) {
-  const Rect nav = Layout::horizontal({Constraint::fill(1), Constraint::fill(4)}).with_margin(2).split(screen)[0];
+  const Rect nav = Layout::horizontal({Constraint::fill(1), Constraint::fill(4)})
+                       .with_margin(2)
+                       .split(screen)[0];
   std::vector<Constraint> rows{Constraint::length(1)};
   if (v.search_mode) rows.push_back(Constraint::length(2));
   rows.push_back(Constraint::fill(1));
@@ -28,12 +30,16 @@ TEST(NavigationList, SameAsTheWholeListInTheWidget) {
   Catalog catalog = test::sample_catalog();
   for (int i = 0; i < 60; ++i) {
     // Some labels span two or three rows.
-    const std::string name = i % 7 == 3 ? "two\nrows" + std::to_string(i) : i % 11 == 5 ? "a\nb\nc" + std::to_string(i) : "t" + std::to_string(i);
+    const std::string name = i % 7 == 3    ? "two\nrows" + std::to_string(i)
+                             : i % 11 == 5 ? "a\nb\nc" + std::to_string(i)
+                                           : "t" + std::to_string(i);
     catalog.tables.push_back(Table{name, "public", "", static_cast<std::uint64_t>(i), {}});
   }
-  const std::vector<std::optional<std::size_t>> selections = {std::nullopt, 0, 1, 5, 19, 20, 21, 40, 62, 63, 500};
+  const std::vector<std::optional<std::size_t>> selections = {std::nullopt, 0,  1,  5,  19, 20,
+                                                              21,           40, 62, 63, 500};
   const std::vector<std::size_t> offsets = {0, 3, 20, 58, 62, 900};
-  for (const std::uint16_t height : {std::uint16_t{7}, std::uint16_t{9}, std::uint16_t{12}, std::uint16_t{30}}) {
+  for (const std::uint16_t height :
+       {std::uint16_t{7}, std::uint16_t{9}, std::uint16_t{12}, std::uint16_t{30}}) {
     for (const bool search : {false, true}) {
       for (const auto& selected : selections) {
         for (const std::size_t offset : offsets) {
@@ -73,9 +79,9 @@ TEST(NavigationList, SameAsTheWholeListInTheWidget) {
           ListState cursor{selected, offset};
           whole.render(area, expected, cursor);
 
-          const std::string where = "height " + std::to_string(height) + (search ? " searching" : "") +
-                                    " selected " + (selected ? std::to_string(*selected) : "none") + " offset " +
-                                    std::to_string(offset);
+          const std::string where =
+              "height " + std::to_string(height) + (search ? " searching" : "") + " selected " +
+              (selected ? std::to_string(*selected) : "none") + " offset " + std::to_string(offset);
           EXPECT_EQ(list.selected, cursor.selected) << where;
           EXPECT_EQ(list.offset, cursor.offset) << where;
           EXPECT_TRUE(drawn == expected) << where;

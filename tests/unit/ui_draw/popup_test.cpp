@@ -89,9 +89,10 @@ TEST(HelpOverlay, CoversEverythingAndTheCopyMenu) {
     const char* key;
     std::uint16_t y;
   };
-  for (const Section s : {Section{" Navigation List (Left side) ", "Show Tables - Views", "q - e", 3},
-                          Section{" Table View ", "View Schema - Browse - Query", "H / L / ;", 8},
-                          Section{" General ", "Quit Application", "Ctrl+Q", 22}}) {
+  for (const Section s :
+       {Section{" Navigation List (Left side) ", "Show Tables - Views", "q - e", 3},
+        Section{" Table View ", "View Schema - Browse - Query", "H / L / ;", 8},
+        Section{" General ", "Quit Application", "Ctrl+Q", 22}}) {
     const auto t = find(buf, s.title);
     ASSERT_TRUE(t) << s.title;
     EXPECT_EQ(t->y, s.y) << s.title;
@@ -102,7 +103,8 @@ TEST(HelpOverlay, CoversEverythingAndTheCopyMenu) {
     ASSERT_TRUE(d) << s.first;
     EXPECT_EQ(d->y, s.y + 1);
     EXPECT_EQ(buf.at(d->x + 1, d->y).fg, GRAY);
-    EXPECT_EQ(cells(buf, {static_cast<std::uint16_t>(d->x + 42), d->y}, std::strlen(s.key)), s.key) << s.first;
+    EXPECT_EQ(cells(buf, {static_cast<std::uint16_t>(d->x + 42), d->y}, std::strlen(s.key)), s.key)
+        << s.first;
     EXPECT_EQ(buf.at(d->x, d->y).fg, BLUE);
   }
   EXPECT_TRUE(find(buf, "Accept Autocomplete"));

@@ -47,7 +47,8 @@ TEST_F(QueryFixture, EditorShowsTenRowsAndColouredText) {
 
 TEST_F(QueryFixture, PopupOfSevenSuggestionsShowsSix) {
   v.query = "select co";
-  v.suggestions = {"COLUMN", "COMMIT", "COUNT", "COALESCE", "CONFLICT", "public.orders", "public.users.count"};
+  v.suggestions = {
+      "COLUMN", "COMMIT", "COUNT", "COALESCE", "CONFLICT", "public.orders", "public.users.count"};
   v.suggestion_index = 0;
   auto buf = render(state, catalog, 120, 36);
   const auto editor = find(buf, "╭ SQL ");
@@ -59,7 +60,8 @@ TEST_F(QueryFixture, PopupOfSevenSuggestionsShowsSix) {
   // Width: the longest suggestion (18 bytes) + 4; height 6 + 2.
   EXPECT_EQ(buf.at(x + 21, y).symbol, "╮");
   EXPECT_EQ(buf.at(x, y + 7).symbol, "╰");
-  EXPECT_EQ(cells(buf, {static_cast<std::uint16_t>(x + 1), static_cast<std::uint16_t>(y + 1)}, 8), " COLUMN ");
+  EXPECT_EQ(cells(buf, {static_cast<std::uint16_t>(x + 1), static_cast<std::uint16_t>(y + 1)}, 8),
+            " COLUMN ");
   EXPECT_EQ(buf.at(x + 2, y + 1).fg, ACCENT);
   EXPECT_TRUE(buf.at(x + 2, y + 1).modifier.contains(Modifier::BOLD));
   EXPECT_EQ(buf.at(x + 2, y + 2).fg, GRAY);
@@ -106,7 +108,8 @@ TEST_F(QueryFixture, TwoResultSetsWithCounter) {
   ASSERT_TRUE(one) << row(buf, title->y + 3);
   one->x += 2;
   EXPECT_EQ(buf.at(one->x, one->y).fg, DARK_GRAY);
-  EXPECT_FALSE(buf.at(one->x, one->y).modifier.contains(Modifier::REVERSED)) << "no cursor in results";
+  EXPECT_FALSE(buf.at(one->x, one->y).modifier.contains(Modifier::REVERSED))
+      << "no cursor in results";
 
   v.result_index = 9;  // past the last set: the last one shows
   buf = render(state, catalog, 120, 36);

@@ -34,7 +34,8 @@ UiState state_for(const Catalog& catalog) {
   return s;
 }
 
-widgets::Buffer render(UiState& state, const Catalog& catalog, std::uint16_t width, std::uint16_t height) {
+widgets::Buffer render(UiState& state, const Catalog& catalog, std::uint16_t width,
+                       std::uint16_t height) {
   widgets::Buffer buf(widgets::Rect{0, 0, width, height});
   widgets::Frame frame(buf, buf.area());
   draw_ui(state, frame, catalog);
@@ -49,9 +50,12 @@ std::vector<std::string> characters(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     std::size_t n = 1;
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0xF0) n = 4;
-    else if (c >= 0xE0) n = 3;
-    else if (c >= 0xC0) n = 2;
+    if (c >= 0xF0)
+      n = 4;
+    else if (c >= 0xE0)
+      n = 3;
+    else if (c >= 0xC0)
+      n = 2;
     out.emplace_back(text.substr(i, n));
     i += n;
   }
@@ -75,11 +79,14 @@ std::optional<Pos> find(const widgets::Buffer& buf, std::string_view text) {
 
 std::string cells(const widgets::Buffer& buf, Pos at, std::uint16_t count) {
   std::string out;
-  for (std::uint16_t i = 0; i < count && at.x + i < buf.area().right(); ++i) out += buf.at(at.x + i, at.y).symbol;
+  for (std::uint16_t i = 0; i < count && at.x + i < buf.area().right(); ++i)
+    out += buf.at(at.x + i, at.y).symbol;
   return out;
 }
 
-std::string row(const widgets::Buffer& buf, std::uint16_t y) { return cells(buf, Pos{0, y}, buf.area().width); }
+std::string row(const widgets::Buffer& buf, std::uint16_t y) {
+  return cells(buf, Pos{0, y}, buf.area().width);
+}
 
 std::vector<CellValue> text_row(const std::vector<std::string>& values) {
   std::vector<CellValue> out;

@@ -22,7 +22,8 @@ Catalog sample_catalog();
 // A UiState filled from the catalog by hand (no clipboard, no loads).
 UiState state_for(const Catalog& catalog);
 
-widgets::Buffer render(UiState& state, const Catalog& catalog, std::uint16_t width, std::uint16_t height);
+widgets::Buffer render(UiState& state, const Catalog& catalog, std::uint16_t width,
+                       std::uint16_t height);
 
 // The first place where `text` stands on one row, counted in cells.
 std::optional<Pos> find(const widgets::Buffer& buf, std::string_view text);

@@ -38,15 +38,18 @@ Strings scanned(const TableView& v, const std::string& query) {
 
 TableView tricky_view() {
   TableView v;
-  v.table_names = {"a.b", "a.b.c", "public.Orders", "public.orders", "a.b", "straße.x", "ſun.y", "ı.z"};
+  v.table_names = {"a.b", "a.b.c",    "public.Orders", "public.orders",
+                   "a.b", "straße.x", "ſun.y",         "ı.z"};
   v.view_names = {"a.b.c.d", "public.orders.id", "v.w"};
   v.table_columns = {
-      {"a.b", {"c.d", "id", "ID", "id2"}},          // "a.b.c.d" is also a view key
-      {"a.b.c", {"d", "e"}},                        // "a.b.c.d" again, by another split
-      {"public.orders", {"id", "ıd", "ſize", "ﬁle", "Straße", "\xff"
-                                                                "x"}},
+      {"a.b", {"c.d", "id", "ID", "id2"}},  // "a.b.c.d" is also a view key
+      {"a.b.c", {"d", "e"}},                // "a.b.c.d" again, by another split
+      {"public.orders",
+       {"id", "ıd", "ſize", "ﬁle", "Straße",
+        "\xff"
+        "x"}},
       {"public.Orders", {"id"}},
-      {"a.b", {"id", "e"}},                         // the same key twice: its columns repeat
+      {"a.b", {"id", "e"}},  // the same key twice: its columns repeat
       {"", {"x"}},
   };
   return v;
@@ -54,8 +57,9 @@ TableView tricky_view() {
 
 TEST(CompletionIndex, MatchesThePlainScanForEveryPrefix) {
   TableView v = tricky_view();
-  const Strings words = {"a.b.c.d", "a.b.c.e", "public.orders.id", "idx", "id2", "size", "file", "strasse",
-                         "x", "v.w", "sun.y", "i.z", "ordinal", "se", "o", "p", "z"};
+  const Strings words = {
+      "a.b.c.d", "a.b.c.e", "public.orders.id", "idx", "id2", "size", "file", "strasse", "x", "v.w",
+      "sun.y",   "i.z",     "ordinal",          "se",  "o",   "p",    "z"};
   for (const auto& w : words) {
     for (std::size_t n = 1; n <= w.size(); ++n) {
       const std::string query = "select " + w.substr(0, n);
@@ -78,9 +82,10 @@ TEST(CompletionIndex, FollowsListsChangedAfterItWasBuilt) {
 }
 
 TEST(UpperAsciiHead, AgreesWithThePrefixTest) {
-  const Strings texts = {"", "abc", "ßig", "straße", "ﬃx", "ſun", "ıd", "ǰx", "İx", "x\xff", "Ωmega", "a\xc3"};
-  const Strings prefixes = {"", "A", "AB", "ABC", "SS", "SSI", "STRASS", "STRASSE", "FFIX", "SUN", "ID", "J",
-                            "JX", "I", "X", "A\x01"};
+  const Strings texts = {"",   "abc", "ßig", "straße", "ﬃx",    "ſun",
+                         "ıd", "ǰx",  "İx",  "x\xff",  "Ωmega", "a\xc3"};
+  const Strings prefixes = {"",     "A",   "AB", "ABC", "SS", "SSI", "STRASS", "STRASSE",
+                            "FFIX", "SUN", "ID", "J",   "JX", "I",   "X",      "A\x01"};
   for (const auto& t : texts) {
     for (const auto& p : prefixes)
       EXPECT_EQ(upper_ascii_head(t).starts_with(p), upper_starts_with(t, p)) << t << " / " << p;

@@ -38,16 +38,17 @@ Strings suggest(TableView& v, std::string query) {
 
 TEST(TrailingWord, Cases) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"", ""},         {"select", "select"},   {"select * from pub", "pub"},
-      {"x ", ""},       {"a\n", ""},            {"count(", ""},
-      {"a.b_c9", "a.b_c9"}, {"über", "ber"},    {"x\"tab", "tab"},
+      {"", ""},          {"select", "select"}, {"select * from pub", "pub"}, {"x ", ""},
+      {"a\n", ""},       {"count(", ""},       {"a.b_c9", "a.b_c9"},         {"über", "ber"},
+      {"x\"tab", "tab"},
   };
   for (const auto& [text, word] : cases) EXPECT_EQ(trailing_word(text), word) << text;
 }
 
 TEST(UpdateSuggestions, NothingToComplete) {
   auto v = view_with_names();
-  for (const char* q : {"", "select ", "select\n", "count(", "a;"}) EXPECT_TRUE(suggest(v, q).empty()) << q;
+  for (const char* q : {"", "select ", "select\n", "count(", "a;"})
+    EXPECT_TRUE(suggest(v, q).empty()) << q;
 }
 
 TEST(UpdateSuggestions, KeywordsInTableOrderThenNames) {
@@ -67,8 +68,8 @@ TEST(UpdateSuggestions, KeywordsInTableOrderThenNames) {
 TEST(UpdateSuggestions, ColumnsQualifiedAndListedOnce) {
   auto v = view_with_names();
   // "NAME" upper-cases to the same prefix but is a different text, so both stay.
-  EXPECT_EQ(suggest(v, "na"),
-            (Strings{"public.orders.name", "public.users.name", "public.users.NAME", "sales.users.name"}));
+  EXPECT_EQ(suggest(v, "na"), (Strings{"public.orders.name", "public.users.name",
+                                       "public.users.NAME", "sales.users.name"}));
   v.table_columns.push_back({"public.users", {"name"}});
   auto list = suggest(v, "na");
   EXPECT_EQ(std::set<std::string>(list.begin(), list.end()).size(), list.size());
@@ -116,7 +117,8 @@ TEST(AcceptSuggestion, ReplacesTheWholeTrailingWord) {
 TEST(AcceptSuggestion, WithoutASelectionChangesNothing) {
   auto v = view_with_names();
   suggest(v, "sel");
-  for (std::optional<std::size_t> idx : {std::optional<std::size_t>{}, std::optional<std::size_t>{99}}) {
+  for (std::optional<std::size_t> idx :
+       {std::optional<std::size_t>{}, std::optional<std::size_t>{99}}) {
     v.suggestion_index = idx;
     accept_suggestion(v);
     EXPECT_EQ(v.query, "sel");

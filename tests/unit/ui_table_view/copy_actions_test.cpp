@@ -128,7 +128,10 @@ TEST(Copy, RefusedWriteIsAnAppErrorWithTheClipboardText) {
   v.clipboard = std::make_unique<test::RecordingClipboard>(&log, true);
   for (int i = 0; i < 2; ++i) {
     try {
-      if (i == 0) yank_cell(v); else copy_selection(v, CopyKind::AllResults, cat);
+      if (i == 0)
+        yank_cell(v);
+      else
+        copy_selection(v, CopyKind::AllResults, cat);
       ADD_FAILURE() << "no error";
     } catch (const AppError& e) {
       EXPECT_EQ(e.display_text(), "the selection was taken");

@@ -18,7 +18,9 @@ using term::KeyCode;
 using term::KeyEvent;
 using term::KeyModifiers;
 
-KeyEvent ch(char32_t c, KeyModifiers m = KeyModifiers::NONE) { return KeyEvent{KeyCode::character(c), m}; }
+KeyEvent ch(char32_t c, KeyModifiers m = KeyModifiers::NONE) {
+  return KeyEvent{KeyCode::character(c), m};
+}
 KeyEvent ctrl(char32_t c) { return ch(c, KeyModifiers::CONTROL); }
 KeyEvent named(Key k) { return KeyEvent{KeyCode(k)}; }
 
@@ -51,59 +53,89 @@ struct Case {
   std::function<void(const UiState&)> after;
 };
 
-void set_query(TableView& v, std::string q) { v.query = std::move(q); v.right_tab = RightTab::Query; }
+void set_query(TableView& v, std::string q) {
+  v.query = std::move(q);
+  v.right_tab = RightTab::Query;
+}
 
 constexpr auto MAX = std::numeric_limits<std::size_t>::max();
 
 TEST(Keys, TableWithoutDatabase) {
   const std::vector<Case> cases = {
       // Copy menu.
-      {"c opens the menu at entry 0", [](TableView& v) { v.copy_menu.offset = 3; }, {ch('c')},
+      {"c opens the menu at entry 0",
+       [](TableView& v) { v.copy_menu.offset = 3; },
+       {ch('c')},
        [](const UiState& s) {
          EXPECT_TRUE(s.table_view.copy_menu_open);
          EXPECT_EQ(s.table_view.copy_menu.selected, 0u);
          EXPECT_EQ(s.table_view.copy_menu.offset, 3u);
        }},
-      {"Ctrl+C is c", nullptr, {ctrl('c')}, [](const UiState& s) { EXPECT_TRUE(s.table_view.copy_menu_open); }},
-      {"menu Down Down Up", nullptr, {ch('c'), named(Key::Down), named(Key::Down), named(Key::Up)},
+      {"Ctrl+C is c",
+       nullptr,
+       {ctrl('c')},
+       [](const UiState& s) { EXPECT_TRUE(s.table_view.copy_menu_open); }},
+      {"menu Down Down Up",
+       nullptr,
+       {ch('c'), named(Key::Down), named(Key::Down), named(Key::Up)},
        [](const UiState& s) { EXPECT_EQ(s.table_view.copy_menu.selected, 1u); }},
-      {"menu takes all keys", nullptr, {ch('c'), ch('q'), ch('/'), named(Key::Left)},
+      {"menu takes all keys",
+       nullptr,
+       {ch('c'), ch('q'), ch('/'), named(Key::Left)},
        [](const UiState& s) {
          EXPECT_FALSE(s.table_view.views_tab);
          EXPECT_FALSE(s.table_view.search_mode);
          EXPECT_EQ(s.table_view.grid.selected_column, 1u);
        }},
-      {"menu Esc", nullptr, {ch('c'), named(Key::Esc)},
+      {"menu Esc",
+       nullptr,
+       {ch('c'), named(Key::Esc)},
        [](const UiState& s) { EXPECT_FALSE(s.table_view.copy_menu_open); }},
-      {"menu Enter without clipboard closes", nullptr, {ch('c'), named(Key::Enter)},
+      {"menu Enter without clipboard closes",
+       nullptr,
+       {ch('c'), named(Key::Enter)},
        [](const UiState& s) { EXPECT_FALSE(s.table_view.copy_menu_open); }},
-      {"menu ? toggles help", nullptr, {ch('c'), ch('?')}, [](const UiState& s) {
+      {"menu ? toggles help",
+       nullptr,
+       {ch('c'), ch('?')},
+       [](const UiState& s) {
          EXPECT_TRUE(s.show_help);
          EXPECT_TRUE(s.table_view.copy_menu_open);
        }},
       // Search.
-      {"/ opens search over the whole list", nullptr, {ch('/')}, [](const UiState& s) {
+      {"/ opens search over the whole list",
+       nullptr,
+       {ch('/')},
+       [](const UiState& s) {
          EXPECT_TRUE(s.table_view.search_mode);
          EXPECT_EQ(s.table_view.filtered.keys, s.table_view.tables.keys);
          EXPECT_EQ(s.table_view.filtered.selected, 0u);
        }},
-      {"typing filters, any modifiers", nullptr, {ch('/'), ch('A', KeyModifiers::SHIFT), ctrl('q'), named(Key::Backspace)},
+      {"typing filters, any modifiers",
+       nullptr,
+       {ch('/'), ch('A', KeyModifiers::SHIFT), ctrl('q'), named(Key::Backspace)},
        [](const UiState& s) {
          EXPECT_EQ(s.table_view.filter, "A");
          EXPECT_EQ(s.table_view.filtered.keys, std::vector<std::string>{"public.a"});
        }},
-      {"? is typed and toggles help", nullptr, {ch('/'), ch('?')}, [](const UiState& s) {
+      {"? is typed and toggles help",
+       nullptr,
+       {ch('/'), ch('?')},
+       [](const UiState& s) {
          EXPECT_EQ(s.table_view.filter, "?");
          EXPECT_TRUE(s.show_help);
        }},
-      {"search Up/Down move filtered only", nullptr, {ch('/'), named(Key::Down), named(Key::Down)},
+      {"search Up/Down move filtered only",
+       nullptr,
+       {ch('/'), named(Key::Down), named(Key::Down)},
        [](const UiState& s) {
          EXPECT_EQ(s.table_view.filtered.selected, 2u);
          EXPECT_EQ(s.table_view.tables.selected, 0u);
        }},
       {"search Enter selects the found entry in the Tables list",
        [](TableView& v) { v.shown_table = "public.b"; },  // shown already: nothing to read offline
-       {ch('/'), ch('.'), ch('b'), named(Key::Enter)}, [](const UiState& s) {
+       {ch('/'), ch('.'), ch('b'), named(Key::Enter)},
+       [](const UiState& s) {
          EXPECT_FALSE(s.table_view.search_mode);
          EXPECT_EQ(s.table_view.tables.selected, 1u);
          EXPECT_EQ(s.table_view.shown_table, "public.b");
@@ -114,40 +146,55 @@ TEST(Keys, TableWithoutDatabase) {
        [](TableView& v) { v.shown_table = "public.b"; },
        {ch('/'), named(Key::Down), named(Key::Down), named(Key::Down), named(Key::Enter)},
        [](const UiState& s) { EXPECT_EQ(s.table_view.tables.selected, 1u); }},
-      {"search Enter with nothing found keeps the selection", nullptr,
-       {ch('/'), ch('z'), named(Key::Enter)}, [](const UiState& s) {
+      {"search Enter with nothing found keeps the selection",
+       nullptr,
+       {ch('/'), ch('z'), named(Key::Enter)},
+       [](const UiState& s) {
          EXPECT_EQ(s.table_view.tables.selected, 0u);
          EXPECT_EQ(s.table_view.shown_table, "public.a");
        }},
-      {"search Esc resets", nullptr, {ch('/'), ch('b'), named(Key::Esc)}, [](const UiState& s) {
+      {"search Esc resets",
+       nullptr,
+       {ch('/'), ch('b'), named(Key::Esc)},
+       [](const UiState& s) {
          EXPECT_FALSE(s.table_view.search_mode);
          EXPECT_TRUE(s.table_view.filter.empty());
          EXPECT_TRUE(s.table_view.filtered.keys.empty());
          EXPECT_FALSE(s.table_view.filtered.selected.has_value());
        }},
-      {"search Backspace on empty filter", nullptr, {ch('/'), named(Key::Backspace)},
+      {"search Backspace on empty filter",
+       nullptr,
+       {ch('/'), named(Key::Backspace)},
        [](const UiState& s) { EXPECT_EQ(s.table_view.filtered.keys.size(), 2u); }},
       // Editor.
-      {"typing and completion", [](TableView& v) { set_query(v, ""); }, {ch('s'), ch('e'), ch('l')},
+      {"typing and completion",
+       [](TableView& v) { set_query(v, ""); },
+       {ch('s'), ch('e'), ch('l')},
        [](const UiState& s) {
          EXPECT_EQ(s.table_view.query, "sel");
          EXPECT_EQ(s.table_view.suggestions, std::vector<std::string>{"SELECT"});
        }},
-      {"Tab accepts", [](TableView& v) { set_query(v, ""); }, {ch('s'), ch('e'), ch('l'), named(Key::Tab)},
+      {"Tab accepts",
+       [](TableView& v) { set_query(v, ""); },
+       {ch('s'), ch('e'), ch('l'), named(Key::Tab)},
        [](const UiState& s) { EXPECT_EQ(s.table_view.query, "SELECT"); }},
-      {"Enter accepts, then adds a line feed", [](TableView& v) { set_query(v, ""); },
+      {"Enter accepts, then adds a line feed",
+       [](TableView& v) { set_query(v, ""); },
        {ch('s'), ch('e'), ch('l'), named(Key::Enter), named(Key::Enter)},
        [](const UiState& s) {
          EXPECT_EQ(s.table_view.query, "SELECT\n");
          EXPECT_TRUE(s.table_view.suggestions.empty());
        }},
-      {"Ctrl+C, Ctrl+Q, Ctrl+X type nothing", [](TableView& v) { set_query(v, "x"); },
+      {"Ctrl+C, Ctrl+Q, Ctrl+X type nothing",
+       [](TableView& v) { set_query(v, "x"); },
        {ctrl('c'), ctrl('q'), ctrl('x'), ctrl('S')},
        [](const UiState& s) {
          EXPECT_EQ(s.table_view.query, "x");
          EXPECT_FALSE(s.table_view.copy_menu_open);
        }},
-      {"s u w without Control are typed", [](TableView& v) { set_query(v, ""); }, {ch('s'), ch('u'), ch('w')},
+      {"s u w without Control are typed",
+       [](TableView& v) { set_query(v, ""); },
+       {ch('s'), ch('u'), ch('w')},
        [](const UiState& s) { EXPECT_EQ(s.table_view.query, "suw"); }},
       {"[ and ] switch result sets, never typed",
        [](TableView& v) {
@@ -159,24 +206,38 @@ TEST(Keys, TableWithoutDatabase) {
          EXPECT_EQ(s.table_view.result_index, 2u);
          EXPECT_EQ(s.table_view.query, "q");
        }},
-      {"Left stops at 0", [](TableView& v) { set_query(v, ""); v.results = std::vector<QueryResult>(2); },
-       {named(Key::Left), ctrl('[')}, [](const UiState& s) { EXPECT_EQ(s.table_view.result_index, 0u); }},
-      {"Ctrl+U keeps the error", [](TableView& v) {
+      {"Left stops at 0",
+       [](TableView& v) {
+         set_query(v, "");
+         v.results = std::vector<QueryResult>(2);
+       },
+       {named(Key::Left), ctrl('[')},
+       [](const UiState& s) { EXPECT_EQ(s.table_view.result_index, 0u); }},
+      {"Ctrl+U keeps the error",
+       [](TableView& v) {
          set_query(v, "bad");
          v.error = "db error";
          v.message = "m";
          v.results = std::vector<QueryResult>(1);
-       }, {ctrl('u')}, [](const UiState& s) {
+       },
+       {ctrl('u')},
+       [](const UiState& s) {
          EXPECT_TRUE(s.table_view.query.empty());
          EXPECT_EQ(s.table_view.error, "db error");
          EXPECT_FALSE(s.table_view.message || s.table_view.results);
        }},
-      {"Ctrl+W keeps three words and one space", [](TableView& v) { set_query(v, "one two three four  "); },
-       {ctrl('w')}, [](const UiState& s) { EXPECT_EQ(s.table_view.query, "one two three "); }},
-      {"Ctrl+W over Unicode white space", [](TableView& v) { set_query(v, "a\u3000bé\u00a0\n"); },
-       {ctrl('w'), ctrl('w'), ctrl('w')}, [](const UiState& s) { EXPECT_EQ(s.table_view.query, ""); }},
-      {"Backspace removes a whole character", [](TableView& v) { set_query(v, "aé"); },
-       {named(Key::Backspace)}, [](const UiState& s) { EXPECT_EQ(s.table_view.query, "a"); }},
+      {"Ctrl+W keeps three words and one space",
+       [](TableView& v) { set_query(v, "one two three four  "); },
+       {ctrl('w')},
+       [](const UiState& s) { EXPECT_EQ(s.table_view.query, "one two three "); }},
+      {"Ctrl+W over Unicode white space",
+       [](TableView& v) { set_query(v, "a\u3000bé\u00a0\n"); },
+       {ctrl('w'), ctrl('w'), ctrl('w')},
+       [](const UiState& s) { EXPECT_EQ(s.table_view.query, ""); }},
+      {"Backspace removes a whole character",
+       [](TableView& v) { set_query(v, "aé"); },
+       {named(Key::Backspace)},
+       [](const UiState& s) { EXPECT_EQ(s.table_view.query, "a"); }},
       {"Ctrl+S on blank text only closes suggestions",
        [](TableView& v) {
          set_query(v, " \n\t");
@@ -185,20 +246,24 @@ TEST(Keys, TableWithoutDatabase) {
          v.error = "kept";
          v.result_index = 4;
        },
-       {ctrl('s')}, [](const UiState& s) {
+       {ctrl('s')},
+       [](const UiState& s) {
          EXPECT_TRUE(s.table_view.suggestions.empty());
          EXPECT_FALSE(s.table_view.suggestion_index.has_value());
          EXPECT_EQ(s.table_view.error, "kept");
          EXPECT_EQ(s.table_view.result_index, 4u);
        }},
-      {"Up/Down move inside suggestions", [](TableView& v) { set_query(v, ""); },
+      {"Up/Down move inside suggestions",
+       [](TableView& v) { set_query(v, ""); },
        {ch('c'), ch('o'), named(Key::Down), named(Key::Down), named(Key::Up)},
        [](const UiState& s) {
          EXPECT_EQ(s.table_view.suggestion_index, 1u);
          EXPECT_EQ(s.table_view.tables.selected, 0u);
        }},
-      {"Up/Down without suggestions move the Tables list", [](TableView& v) { set_query(v, ""); },
-       {named(Key::Down)}, [](const UiState& s) {
+      {"Up/Down without suggestions move the Tables list",
+       [](TableView& v) { set_query(v, ""); },
+       {named(Key::Down)},
+       [](const UiState& s) {
          EXPECT_EQ(s.table_view.tables.selected, 1u);
          EXPECT_EQ(s.table_view.shown_table, "public.a");  // no load on the Query tab
        }},
@@ -209,44 +274,68 @@ TEST(Keys, TableWithoutDatabase) {
          v.message = "m";
          v.results = std::vector<QueryResult>(1);
        },
-       {named(Key::Esc)}, [](const UiState& s) {
+       {named(Key::Esc)},
+       [](const UiState& s) {
          const auto& v = s.table_view;
          EXPECT_TRUE(v.query.empty());
          EXPECT_FALSE(v.error || v.message || v.results);
          EXPECT_EQ(v.right_tab, RightTab::Browse);
        }},
       // Normal keys.
-      {"l from no column gives 1", [](TableView& v) { v.grid.selected_column.reset(); }, {ch('l')},
+      {"l from no column gives 1",
+       [](TableView& v) { v.grid.selected_column.reset(); },
+       {ch('l')},
        [](const UiState& s) {
          EXPECT_EQ(s.table_view.grid.selected_column, 1u);
          EXPECT_EQ(s.table_view.grid.selected, 0u);
        }},
       {"l and Right step one column up to the last",
-       [](TableView& v) { v.columns = {"a", "b", "c"}; }, {ch('l'), named(Key::Right), ch('l'), ch('l')},
+       [](TableView& v) {
+         v.columns = {"a", "b", "c"};
+       },
+       {ch('l'), named(Key::Right), ch('l'), ch('l')},
        [](const UiState& s) { EXPECT_EQ(s.table_view.grid.selected_column, 3u); }},
-      {"l without columns stays on the row numbers", [](TableView& v) { v.columns.clear(); }, {ch('l')},
+      {"l without columns stays on the row numbers",
+       [](TableView& v) { v.columns.clear(); },
+       {ch('l')},
        [](const UiState& s) { EXPECT_EQ(s.table_view.grid.selected_column, 0u); }},
-      {"j and Left step one column down to 0", [](TableView& v) { v.grid.selected_column = 2; },
+      {"j and Left step one column down to 0",
+       [](TableView& v) { v.grid.selected_column = 2; },
        {ch('j'), named(Key::Left), ch('j')},
        [](const UiState& s) { EXPECT_EQ(s.table_view.grid.selected_column, 0u); }},
-      {"j from 3 gives 2", [](TableView& v) { v.grid.selected_column = 3; }, {ch('j')},
+      {"j from 3 gives 2",
+       [](TableView& v) { v.grid.selected_column = 3; },
+       {ch('j')},
        [](const UiState& s) { EXPECT_EQ(s.table_view.grid.selected_column, 2u); }},
-      {"j from none", [](TableView& v) { v.grid.selected_column.reset(); }, {ch('j')},
+      {"j from none",
+       [](TableView& v) { v.grid.selected_column.reset(); },
+       {ch('j')},
        [](const UiState& s) { EXPECT_EQ(s.table_view.grid.selected_column, 0u); }},
-      {"k then i move rows and mend the column", [](TableView& v) { v.grid.selected_column = 20; },
-       {ch('k'), ch('k'), ch('i')}, [](const UiState& s) {
+      {"k then i move rows and mend the column",
+       [](TableView& v) { v.grid.selected_column = 20; },
+       {ch('k'), ch('k'), ch('i')},
+       [](const UiState& s) {
          EXPECT_EQ(s.table_view.grid.selected, 0u);
          EXPECT_EQ(s.table_view.grid.selected_column, 1u);
        }},
-      {"L H ; cycle tabs", nullptr, {ch('L'), ch('L'), ch('L'), ch('H')},
+      {"L H ; cycle tabs",
+       nullptr,
+       {ch('L'), ch('L'), ch('L'), ch('H')},
        [](const UiState& s) { EXPECT_EQ(s.table_view.right_tab, RightTab::Query); }},
-      {"; goes to Query", nullptr, {ch(';')}, [](const UiState& s) { EXPECT_EQ(s.table_view.right_tab, RightTab::Query); }},
-      {"Esc on Schema returns to Browse, reselecting reads nothing", [](TableView& v) { v.right_tab = RightTab::Schema; },
-       {named(Key::Esc)}, [](const UiState& s) {
+      {"; goes to Query",
+       nullptr,
+       {ch(';')},
+       [](const UiState& s) { EXPECT_EQ(s.table_view.right_tab, RightTab::Query); }},
+      {"Esc on Schema returns to Browse, reselecting reads nothing",
+       [](TableView& v) { v.right_tab = RightTab::Schema; },
+       {named(Key::Esc)},
+       [](const UiState& s) {
          EXPECT_EQ(s.table_view.right_tab, RightTab::Browse);
          EXPECT_EQ(s.table_view.rows.size(), 2u);
        }},
-      {"u on page 0 and d past the cached count do nothing", nullptr, {ch('u'), ch('d')},
+      {"u on page 0 and d past the cached count do nothing",
+       nullptr,
+       {ch('u'), ch('d')},
        [](const UiState& s) { EXPECT_EQ(s.table_view.page, 0u); }},
       {"Down past the last entry forgets the shown table",
        [](TableView& v) {
@@ -255,7 +344,8 @@ TEST(Keys, TableWithoutDatabase) {
          v.grid.selected = 1;
          v.grid.selected_column = 0;
        },
-       {named(Key::Down), ch('d')}, [](const UiState& s) {
+       {named(Key::Down), ch('d')},
+       [](const UiState& s) {
          const auto& v = s.table_view;
          EXPECT_EQ(v.tables.selected, 2u);
          EXPECT_FALSE(v.shown_table.has_value());
@@ -264,12 +354,16 @@ TEST(Keys, TableWithoutDatabase) {
          EXPECT_EQ(v.grid.selected_column, 1u);
          EXPECT_EQ(v.rows.size(), 2u);
        }},
-      {"e on Schema toggles the list without a load", [](TableView& v) { v.right_tab = RightTab::Schema; },
-       {ch('e')}, [](const UiState& s) {
+      {"e on Schema toggles the list without a load",
+       [](TableView& v) { v.right_tab = RightTab::Schema; },
+       {ch('e')},
+       [](const UiState& s) {
          EXPECT_TRUE(s.table_view.views_tab);
          EXPECT_EQ(s.table_view.shown_table, "public.a");
        }},
-      {"Ctrl+Q first acts as q", [](TableView& v) { v.right_tab = RightTab::Schema; }, {ctrl('q')},
+      {"Ctrl+Q first acts as q",
+       [](TableView& v) { v.right_tab = RightTab::Schema; },
+       {ctrl('q')},
        [](const UiState& s) { EXPECT_TRUE(s.table_view.views_tab); }},
       {"y without clipboard succeeds", nullptr, {ch('y')}, [](const UiState&) {}},
   };
@@ -290,7 +384,8 @@ TEST(Keys, UnhandledKeysChangeNothing) {
   App app = offline_app();
   for (RightTab tab : {RightTab::Browse, RightTab::Schema, RightTab::Query}) {
     for (int mode = 0; mode < 3; ++mode) {
-      for (Key k : {Key::PageUp, Key::PageDown, Key::Home, Key::End, Key::Delete, Key::Insert, Key::F, Key::BackTab}) {
+      for (Key k : {Key::PageUp, Key::PageDown, Key::Home, Key::End, Key::Delete, Key::Insert,
+                    Key::F, Key::BackTab}) {
         UiState s = shown_state(app);
         auto& v = s.table_view;
         v.right_tab = tab;

@@ -33,7 +33,8 @@ std::vector<Tok> toks(const widgets::Line& line) {
     EXPECT_FALSE(s.style.underline.has_value());
     EXPECT_TRUE(s.style.removed.is_empty());
     EXPECT_TRUE(s.style.added.is_empty() || s.style.added == widgets::Modifier::BOLD);
-    out.push_back({s.content, s.style.foreground.value_or(Color{}), s.style.added == widgets::Modifier::BOLD});
+    out.push_back({s.content, s.style.foreground.value_or(Color{}),
+                   s.style.added == widgets::Modifier::BOLD});
   }
   return out;
 }
@@ -76,8 +77,9 @@ TEST(HighlightSql, Tokens) {
       {"a<>b", {gray("a"), op("<"), op(">"), gray("b")}},
       {"a<=b", {gray("a"), op("<="), gray("b")}},
       {"a||b", {gray("a"), op("||"), gray("b")}},
-      {"a=>b!=c==d|=e", {gray("a"), op("="), op(">"), gray("b"), op("!="), gray("c"), op("=="),
-                         gray("d"), op("|="), gray("e")}},
+      {"a=>b!=c==d|=e",
+       {gray("a"), op("="), op(">"), gray("b"), op("!="), gray("c"), op("=="), gray("d"), op("|="),
+        gray("e")}},
       {"x--y", {gray("x"), dim("--y")}},
       {"a - b", {gray("a"), gray(" "), gray("-"), gray(" "), gray("b")}},
       {"a -", {gray("a"), gray(" "), gray("-")}},
@@ -90,7 +92,8 @@ TEST(HighlightSql, Tokens) {
       {"$1", {gray("$"), num("1")}},
       {"café", {gray("caf"), gray("é")}},
       {"_tmp", {gray("_tmp")}},
-      {"f(a, b);", {gray("f"), dim("("), gray("a"), dim(","), gray(" "), gray("b"), dim(")"), dim(";")}},
+      {"f(a, b);",
+       {gray("f"), dim("("), gray("a"), dim(","), gray(" "), gray("b"), dim(")"), dim(";")}},
       {"s.t", {gray("s"), gray("."), gray("t")}},
       {"\tIN\r", {gray("\t"), kw("IN"), gray("\r")}},
       {"", {}},

@@ -17,8 +17,9 @@ Table table(std::string schema, std::string name, std::optional<std::uint64_t> c
 
 Catalog sample_catalog() {
   Catalog c;
-  c.tables = {table("public", "orders", 42, {"id", "total"}), table("public", "users", std::nullopt, {"id"}),
-              table("Public", "users", 7), table("sales", "ORDERS", 0)};
+  c.tables = {table("public", "orders", 42, {"id", "total"}),
+              table("public", "users", std::nullopt, {"id"}), table("Public", "users", 7),
+              table("sales", "ORDERS", 0)};
   c.views = {table("report", "v_sales", std::nullopt, {"x"})};
   return c;
 }
@@ -32,7 +33,8 @@ TEST(NavEntry, KeyAndLabel) {
       {table("public", "users", 42), "public.users", "users  42"},
       {table("report", "v_sales", std::nullopt), "report.v_sales", "report.v_sales  ?"},
       {table("Public", "t", 0), "Public.t", "Public.t  0"},
-      {table("public ", "t", 18446744073709551615u), "public .t", "public .t  18446744073709551615"},
+      {table("public ", "t", 18446744073709551615u), "public .t",
+       "public .t  18446744073709551615"},
   };
   for (const auto& c : cases) EXPECT_EQ(nav_entry(c.t), std::pair(c.key, c.label)) << c.key;
 }
@@ -71,10 +73,10 @@ TEST(SetCatalog, FillsListsAndNames) {
   view.rows = {{CellValue::text("kept")}};
   auto cat = sample_catalog();
   view.set_catalog(cat);
-  EXPECT_EQ(view.tables.keys,
-            (std::vector<std::string>{"public.orders", "public.users", "Public.users", "sales.ORDERS"}));
-  EXPECT_EQ(view.tables.labels, (std::vector<std::string>{"orders  42", "users  ?", "Public.users  7",
-                                                          "sales.ORDERS  0"}));
+  EXPECT_EQ(view.tables.keys, (std::vector<std::string>{"public.orders", "public.users",
+                                                        "Public.users", "sales.ORDERS"}));
+  EXPECT_EQ(view.tables.labels, (std::vector<std::string>{"orders  42", "users  ?",
+                                                          "Public.users  7", "sales.ORDERS  0"}));
   EXPECT_EQ(view.tables.selected, 0u);
   EXPECT_EQ(view.views.selected, 0u);
   EXPECT_EQ(view.table_names, view.tables.keys);
@@ -105,7 +107,8 @@ TEST(TableViewCreate, InitialValues) {
   TableView v = TableView::create();  // with or without a display
   EXPECT_EQ(v.page_size, PAGE_SIZE);
   EXPECT_EQ(v.right_tab, RightTab::Browse);
-  EXPECT_FALSE(v.grid.selected || v.grid.selected_column || v.suggestion_index || v.copy_menu.selected);
+  EXPECT_FALSE(v.grid.selected || v.grid.selected_column || v.suggestion_index ||
+               v.copy_menu.selected);
   EXPECT_FALSE(v.views_tab || v.search_mode || v.copy_menu_open);
 }
 
@@ -183,10 +186,14 @@ TEST(MoveCursor, StaysInsidePageAndDataColumns) {
     std::size_t want_row, want_col;
   };
   const std::vector<Case> cases = {
-      {std::nullopt, std::nullopt, 0, 0, 0, 1}, {std::nullopt, 2, 1, 0, 1, 1},
-      {1, 2, 1, 0, 2, 2},                       {2, 2, 5, 0, 2, 2},
-      {1, 1, -5, -5, 0, 1},                     {0, 0, 1, 0, 1, 1},
-      {0, 20, 1, 0, 1, 3},                      {0, MAX, 0, 0, 0, 3},
+      {std::nullopt, std::nullopt, 0, 0, 0, 1},
+      {std::nullopt, 2, 1, 0, 1, 1},
+      {1, 2, 1, 0, 2, 2},
+      {2, 2, 5, 0, 2, 2},
+      {1, 1, -5, -5, 0, 1},
+      {0, 0, 1, 0, 1, 1},
+      {0, 20, 1, 0, 1, 3},
+      {0, MAX, 0, 0, 0, 3},
       {MAX, 1, -1, 0, 2, 1},
   };
   for (const auto& c : cases) {

@@ -38,8 +38,12 @@ TEST(Utf8Read, ClassifiesEachKindOfSequence) {
       {"\xFF", Form::bad, 0xFFFD, 1},
       // a stray continuation byte, a lead followed by a non-continuation
       {"\x80", Form::bad, 0xFFFD, 1},
-      {"\xC3" "A", Form::bad, 0xFFFD, 1},
-      {"\xE2\x82" "A", Form::bad, 0xFFFD, 1},
+      {"\xC3"
+       "A",
+       Form::bad, 0xFFFD, 1},
+      {"\xE2\x82"
+       "A",
+       Form::bad, 0xFFFD, 1},
       // cut short by the end of the text: how many bytes were there
       {"\xC3", Form::cut_off, 0xFFFD, 1},
       {"\xE2\x82", Form::cut_off, 0xFFFD, 2},
@@ -65,7 +69,8 @@ TEST(Utf8Read, ReadsFromTheGivenPositionOnly) {
 TEST(Utf8DecodeReplacing, WellFormedSequences) {
   EXPECT_EQ(utf8::decode_all_replacing("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"),
             (std::vector<char32_t>{'a', 0xE9, 0x20AC, 0x1F600}));
-  EXPECT_EQ(utf8::decode_all_replacing("\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"),
+  EXPECT_EQ(utf8::decode_all_replacing(
+                "\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"),
             (std::vector<char32_t>{0x80, 0x7FF, 0x800, 0xFFFF, 0x10000, 0x10FFFF}));
   EXPECT_TRUE(utf8::decode_all_replacing("").empty());
 }

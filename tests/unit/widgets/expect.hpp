@@ -11,10 +11,11 @@ namespace widgets::testing {
 
 inline const Color ACCENT = Color::rgb(0, 230, 118);
 
-inline Buffer screen(const std::vector<std::string>& lines, const std::vector<std::pair<Rect, Style>>& styles = {}) {
-    Buffer b = Buffer::with_lines(lines);
-    for (const auto& [r, s] : styles) b.set_style(r, s);
-    return b;
+inline Buffer screen(const std::vector<std::string>& lines,
+                     const std::vector<std::pair<Rect, Style>>& styles = {}) {
+  Buffer b = Buffer::with_lines(lines);
+  for (const auto& [r, s] : styles) b.set_style(r, s);
+  return b;
 }
 
 inline Rect row(std::uint16_t x, std::uint16_t y, std::uint16_t w) { return Rect{x, y, w, 1}; }
