@@ -148,7 +148,7 @@ describe('web client', { skip }, () => {
       return { name: file.suggestedFilename(), text: readFileSync(await file.path(), 'utf8') };
     };
     assert.deepEqual(await download('CSV'), {
-      name: 'public_users.csv', text: 'id,name,note\n1,alice,hello\n2,bob,null\n3,"carol, c",it\'s\n' });
+      name: 'public_users.csv', text: 'id,name,note\n1,alice,hello\n2,bob,\n3,"carol, c",it\'s\n' });
     const json = await download('JSON');
     assert.equal(json.name, 'public_users.json');
     assert.deepEqual(JSON.parse(json.text), [
