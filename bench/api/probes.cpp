@@ -26,13 +26,19 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-Reply exchange(std::uint16_t port, beast::http::request<beast::http::string_body> request) {
-  asio::io_context io;
-  tcp::socket socket(io);
+// Connects to the server on loopback and sends `request` on the new socket.
+void send_request(tcp::socket& socket, std::uint16_t port,
+                  beast::http::request<beast::http::string_body>& request) {
   socket.connect({asio::ip::make_address("127.0.0.1"), port});
   request.set(beast::http::field::host, "127.0.0.1");
   request.prepare_payload();
   beast::http::write(socket, request);
+}
+
+Reply exchange(std::uint16_t port, beast::http::request<beast::http::string_body> request) {
+  asio::io_context io;
+  tcp::socket socket(io);
+  send_request(socket, port, request);
   beast::flat_buffer buffer;
   beast::http::response_parser<beast::http::string_body> parser;
   parser.body_limit(std::numeric_limits<std::uint64_t>::max());
@@ -44,10 +50,7 @@ LargeBody exchange_large(std::uint16_t port,
                          beast::http::request<beast::http::string_body> request) {
   asio::io_context io;
   tcp::socket socket(io);
-  socket.connect({asio::ip::make_address("127.0.0.1"), port});
-  request.set(beast::http::field::host, "127.0.0.1");
-  request.prepare_payload();
-  beast::http::write(socket, request);
+  send_request(socket, port, request);
   beast::flat_buffer buffer;
   beast::http::response_parser<beast::http::buffer_body> parser;
   parser.body_limit(std::numeric_limits<std::uint64_t>::max());

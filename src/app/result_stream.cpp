@@ -14,11 +14,10 @@ namespace fw {
 
 namespace {
 
-pg::Result stream_statement(pg::Connection& client, const std::string& statement,
-                            ResultSink& sink) {
+void stream_statement(pg::Connection& client, const std::string& statement, ResultSink& sink) {
   sink.begin_result();
   std::optional<RowTexts> texts;
-  pg::Result outcome = client.query_rows(statement, [&](const pg::Result& row) {
+  client.query_rows(statement, [&](const pg::Result& row) {
     if (!texts) {
       texts.emplace(row);
       sink.columns(result_column_names(row));
@@ -26,7 +25,6 @@ pg::Result stream_statement(pg::Connection& client, const std::string& statement
     sink.row(texts->texts(row, 0));
   });
   sink.end_result();
-  return outcome;
 }
 
 }  // namespace

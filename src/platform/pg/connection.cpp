@@ -296,8 +296,8 @@ void Connection::discard_replies() {
   drain(PGRES_COMMAND_OK);
 }
 
-Result Connection::query_rows(const std::string& sql,
-                              const std::function<void(const Result&)>& on_row) {
+void Connection::query_rows(const std::string& sql,
+                            const std::function<void(const Result&)>& on_row) {
   if (PQsendQueryParams(conn_, whole_text(sql).c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) !=
       1)
     fail(nullptr);
@@ -325,7 +325,7 @@ Result Connection::query_rows(const std::string& sql,
     const auto status = PQresultStatus(res);
     if (is_copy(status) || PQstatus(conn_) == CONNECTION_BAD) break;
   }
-  return checked(last);
+  checked(last);
 }
 
 void Connection::prepare(const std::string& name, const std::string& sql, int param_count) {

@@ -46,8 +46,7 @@ class Connection {
   // as a one-row Result carrying the column descriptions, so the rows are never held
   // together. Fails like `query`, also after some rows were handed over. When `on_row`
   // throws, the statement is cancelled, its replies discarded and the exception goes on.
-  // Gives the statement's closing result (no rows; its command tag).
-  Result query_rows(const std::string& sql, const std::function<void(const Result&)>& on_row);
+  void query_rows(const std::string& sql, const std::function<void(const Result&)>& on_row);
 
   // Prepares a named statement for `query_prepared` and pipelined batches.
   void prepare(const std::string& name, const std::string& sql, int param_count);
