@@ -1,0 +1,12 @@
+#include "main/process_setup.hpp"
+
+#include <csignal>
+
+namespace fw {
+
+void prepare_process() {
+  // A write to a closed pipe or socket fails with EPIPE instead of ending the process.
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+}  // namespace fw
