@@ -25,6 +25,7 @@ endfunction()
 # cases of one binary run one at a time, as they share fixtures (a scratch database, a
 # private X server); binaries run side by side. The cases are listed when ctest runs,
 # so listing never runs a sanitized binary during the build.
+# Their main() is the test support's, which prepares the process as the program does.
 include(GoogleTest)
 function(fw_test name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
@@ -38,7 +39,7 @@ function(fw_test name)
     message(FATAL_ERROR "fw_test(${name}): test folders live under tests/unit or tests/integration")
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} fw_test_support GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} fw_test_support GTest::gtest)
   gtest_discover_tests(${name}
     EXTRA_ARGS --gtest_color=no
     TEST_PREFIX "${name}/"

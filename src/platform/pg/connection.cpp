@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <mutex>
 
 namespace pg {
 
@@ -67,36 +65,25 @@ std::string closing_reason(pg_conn* conn) {
   return std::string(all);
 }
 
-std::once_flag environment_once;
-std::vector<std::pair<std::string, std::string>> compiled_defaults;
-
-// libpq takes every keyword left out from an environment variable (PGHOSTADDR, PGPASSWORD,
-// PGOPTIONS, PGSSLMODE, ...), puts PGDATESTYLE, PGTZ and PGGEQO into the login whatever
-// the keywords say, and reads a service file named by PGSERVICE. Connections of this
-// program are made from its own values only, so those variables are dropped once, before
-// the first connection; the keywords that have a built-in default are also given it
-// explicitly, so a variable set later changes nothing either.
-void forget_client_environment() {
-  for (const char* name :
-       {"PGSERVICE", "PGSERVICEFILE", "PGSYSCONFDIR", "PGDATESTYLE", "PGTZ", "PGGEQO"})
-    unsetenv(name);
-  PQconninfoOption* options = PQconndefaults();
-  if (options == nullptr) return;
-  for (const PQconninfoOption* o = options; o->keyword != nullptr; ++o) {
-    if (o->envvar == nullptr) continue;
-    unsetenv(o->envvar);
-    if (o->compiled != nullptr && *o->compiled != '\0')
-      compiled_defaults.emplace_back(o->keyword, o->compiled);
-  }
-  PQconninfoFree(options);
-}
-
-std::vector<std::pair<std::string, std::string>> fixed_keywords() {
-  auto out = compiled_defaults;
-  // Without a password of its own, libpq would look one up in ~/.pgpass. A path below
-  // /dev/null can never exist, so the look-up finds nothing and says nothing.
-  out.emplace_back("passfile", "/dev/null/no-password-file");
-  return out;
+// Keywords that libpq would otherwise fill from the environment or a file. Those with a
+// built-in default are given it explicitly, so that a variable set after the process
+// started changes nothing either.
+const Keywords& fixed_keywords() {
+  static const Keywords fixed = [] {
+    Keywords out;
+    if (PQconninfoOption* options = PQconndefaults()) {
+      for (const PQconninfoOption* o = options; o->keyword != nullptr; ++o) {
+        if (o->envvar != nullptr && o->compiled != nullptr && *o->compiled != '\0')
+          out.emplace_back(o->keyword, o->compiled);
+      }
+      PQconninfoFree(options);
+    }
+    // Without a password of its own, libpq would look one up in ~/.pgpass. A path below
+    // /dev/null can never exist, so the look-up finds nothing and says nothing.
+    out.emplace_back("passfile", "/dev/null/no-password-file");
+    return out;
+  }();
+  return fixed;
 }
 
 // Runs the login of a connection started with PQconnectStartParams; false when it failed.
@@ -117,10 +104,9 @@ bool finish_connecting(pg_conn* conn) {
 }  // namespace
 
 Connection Connection::open(const Keywords& keywords) {
-  std::call_once(environment_once, forget_client_environment);
   // Every keyword libpq would otherwise take from the environment or a file gets a value;
   // the caller's values come last and win.
-  std::vector<std::pair<std::string, std::string>> all = fixed_keywords();
+  Keywords all = fixed_keywords();
   for (const auto& kv : keywords) {
     auto same =
         std::find_if(all.begin(), all.end(), [&](const auto& e) { return e.first == kv.first; });
