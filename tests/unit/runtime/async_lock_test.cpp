@@ -148,9 +148,20 @@ TEST(AsyncLock, KeepsMutualExclusionUnderContention) {
   EXPECT_EQ(value, TASKS * ROUNDS);
 }
 
+// Lets the other tasks of a one-thread io_context run until `done` holds (or a deadline
+// only a hang reaches).
+template <class Condition>
+asio::awaitable<void> yield_until(Condition done) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!done() && std::chrono::steady_clock::now() < deadline)
+    co_await asio::post(co_await asio::this_coro::executor, asio::use_awaitable);
+}
+
 TEST(AsyncLock, AMovedGuardReleasesOnce) {
   asio::io_context io;
   runtime::AsyncLock lock;
+  bool outer_held = false;
+  bool second_entered = false;
   int entered = 0;
   asio::co_spawn(
       io,
@@ -161,21 +172,28 @@ TEST(AsyncLock, AMovedGuardReleasesOnce) {
           outer = std::move(inner);
         }  // the moved-from guard must not release
         EXPECT_TRUE(outer.owns_lock());
-        co_await pause(2ms);
+        outer_held = true;
+        // Held until the other task queues for it (or, were the lock free, gets in).
+        co_await yield_until([&] { return lock.waiters() == 1 || second_entered; });
+        EXPECT_EQ(lock.waiters(), 1u);
+        outer_held = false;
         ++entered;
       },
       asio::detached);
   asio::co_spawn(
       io,
       [&]() -> asio::awaitable<void> {
-        co_await pause(1ms);
+        co_await yield_until([&] { return outer_held; });
         auto guard = co_await lock.lock();
-        EXPECT_EQ(entered, 1);  // only after the outer guard ended
+        second_entered = true;
+        EXPECT_FALSE(outer_held);  // only after the outer guard ended
+        EXPECT_EQ(entered, 1);
         ++entered;
       },
       asio::detached);
   io.run();
   EXPECT_EQ(entered, 2);
+  EXPECT_EQ(lock.waiters(), 0u);
 }
 
 }  // namespace
