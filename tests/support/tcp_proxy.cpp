@@ -33,8 +33,7 @@ bool send_all(int fd, const char* data, ssize_t n) {
 
 }  // namespace
 
-TcpProxy::TcpProxy(std::uint16_t upstream_port, Mode mode, int stall_ms)
-    : upstream_(upstream_port), mode_(mode), stall_ms_(stall_ms) {
+TcpProxy::TcpProxy(std::uint16_t upstream_port, Mode mode) : upstream_(upstream_port), mode_(mode) {
   listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr = loopback(0);
   if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
@@ -49,7 +48,11 @@ TcpProxy::TcpProxy(std::uint16_t upstream_port, Mode mode, int stall_ms)
 }
 
 TcpProxy::~TcpProxy() {
-  stopping_ = true;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
   ::shutdown(listener_, SHUT_RDWR);
   acceptor_.join();
   ::close(listener_);
@@ -60,6 +63,24 @@ TcpProxy::~TcpProxy() {
 void TcpProxy::cut_on(std::string marker) {
   std::lock_guard lock(mutex_);
   marker_ = std::move(marker);
+}
+
+void TcpProxy::set_mode(Mode mode) {
+  {
+    std::lock_guard lock(mutex_);
+    mode_ = mode;
+  }
+  changed_.notify_all();
+}
+
+std::size_t TcpProxy::accepted() const {
+  std::lock_guard lock(mutex_);
+  return accepted_;
+}
+
+bool TcpProxy::wait_accepted(std::size_t n, int seconds) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::seconds(seconds), [&] { return accepted_ >= n; });
 }
 
 std::vector<TcpProxy::Served> TcpProxy::served() const {
@@ -88,10 +109,13 @@ void TcpProxy::serve(int client) {
   const auto accepted = std::chrono::steady_clock::now();
   std::string marker;
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     marker = marker_;
+    ++accepted_;
+    changed_.notify_all();
+    if (mode == Mode::hold)
+      changed_.wait(lock, [&] { return mode_ != Mode::hold || stopping_; });
   }
-  if (mode == Mode::stall) std::this_thread::sleep_for(std::chrono::milliseconds(stall_ms_));
   if (mode == Mode::forward) {
     const int server = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr = loopback(upstream_);

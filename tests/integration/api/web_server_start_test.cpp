@@ -11,6 +11,7 @@
 
 #include "api/web_server.hpp"
 #include "fixture.hpp"
+#include "platform/pg/connection.hpp"
 #include "platform/runtime/runtime.hpp"
 #include "run_process.hpp"
 #include "tcp_proxy.hpp"
@@ -107,22 +108,25 @@ TEST_F(WebServerStart, DatabaseDownAtStartThenUpWithoutRestart) {
 }
 
 TEST_F(WebServerStart, ConnectAttemptsRunOneAfterAnotherWhileStaticFilesAreServed) {
-  constexpr int STALL_MS = 400;
-  TcpProxy forwarder(test_db()->port, TcpProxy::Mode::stall, STALL_MS);
+  // The start-up attempt is refused at once; the attempts after it hang until let go.
+  TcpProxy forwarder(test_db()->port, TcpProxy::Mode::close);
   ApiServer server(through(forwarder), true);
   const std::uint16_t port = server.port();
+  forwarder.set_mode(TcpProxy::Mode::hold);
 
-  const std::size_t before = forwarder.served().size();  // the start-up attempt
+  const std::size_t before = forwarder.accepted();
   const auto info = [port] {
     EXPECT_FALSE(nlohmann::json::parse(http_get(port, "/api/info").body)["error"].is_null());
   };
   auto first = timed(info);
-  std::this_thread::sleep_for(milliseconds(100));
+  ASSERT_TRUE(forwarder.wait_accepted(before + 1));
   auto second = timed(info);
-  std::this_thread::sleep_for(milliseconds(50));
-  const auto page_start = Clock::now();
+  // Served while the attempt hangs. The second request was sent before this one, so by
+  // its reply the second has long reached the point where it would connect.
   EXPECT_EQ(http_get(port, "/").status, 200u);
-  EXPECT_LT(Clock::now() - page_start, milliseconds(STALL_MS / 2));
+  EXPECT_EQ(forwarder.accepted(), before + 1) << "the second attempt did not wait";
+  EXPECT_EQ(first.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  forwarder.set_mode(TcpProxy::Mode::close);
   first.get();
   second.get();
 
@@ -173,25 +177,42 @@ TEST_F(WebServerStart, TakenPortEndsWithStatusOneAfterTheListeningLine) {
 }
 
 TEST_F(ApiTest, LongQueriesRunInArrivalOrderWhileStaticFilesAreServed) {
-  const auto start = Clock::now();
+  // The first statement waits for a lock this test holds, so it runs until let go.
+  const auto* db = test_db();
+  auto holder = pg::Connection::open({{"host", db->host},
+                                      {"port", std::to_string(db->port)},
+                                      {"dbname", API_DB},
+                                      {"user", db->user},
+                                      {"password", db->password}});
+  holder.query("SELECT pg_advisory_lock(2107)");
   auto first = timed([] {
-    const std::string sql = R"j({"sql":"SELECT 'first' AS w FROM pg_sleep(0.8)"})j";
+    const std::string sql = R"j({"sql":"SELECT 'first' AS w FROM pg_advisory_xact_lock(2107)"})j";
     const std::string expected = R"({"results":[{"columns":["w"],"rows":[["first"]]}]})";
     EXPECT_EQ(post("/api/query", sql).body, expected);
   });
-  std::this_thread::sleep_for(milliseconds(150));
+  const auto first_waits = [&] {
+    return holder
+               .query_one(
+                   "SELECT count(*) FROM pg_stat_activity WHERE pid <> pg_backend_pid() "
+                   "AND wait_event_type = 'Lock' AND query LIKE '%pg_advisory_xact_lock(2107)%'")
+               .text(0, 0) == "1";
+  };
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  while (!first_waits() && Clock::now() < deadline) std::this_thread::sleep_for(milliseconds(5));
+  ASSERT_TRUE(first_waits());
+
   auto second = timed([] {
     const std::string sql = R"({"sql":"SELECT 'second' AS w"})";
     EXPECT_EQ(post("/api/query", sql).status, 200u);
   });
-  std::this_thread::sleep_for(milliseconds(50));
   auto info = timed([] { EXPECT_EQ(get("/api/info").status, 200u); });
-  std::this_thread::sleep_for(milliseconds(50));
-  const auto page = timed([] { EXPECT_EQ(get("/assets/").status, 200u); }).get();
+  // Sent after both: by its reply they have long reached the app lock.
+  EXPECT_EQ(get("/assets/").status, 200u);
+  for (auto* waiting : {&first, &second, &info})
+    EXPECT_EQ(waiting->wait_for(std::chrono::seconds(0)), std::future_status::timeout);
 
+  holder.query("SELECT pg_advisory_unlock(2107)");
   const auto first_done = first.get();
-  EXPECT_LT(page, first_done);
-  EXPECT_LT(page - start, milliseconds(600));
   EXPECT_GT(second.get(), first_done);
   EXPECT_GT(info.get(), first_done);
 }
