@@ -19,6 +19,12 @@ using Keywords = std::vector<std::pair<std::string, std::string>>;
 // Server settings (name, value) given at connection start.
 using Settings = std::vector<std::pair<std::string, std::string>>;
 
+struct FinishConnection {
+  void operator()(pg_conn* conn) const noexcept;
+};
+// Owns a libpq connection; closes it when dropped.
+using ConnHandle = std::unique_ptr<pg_conn, FinishConnection>;
+
 // The value of the "options" keyword that sets each setting for the whole session, as a
 // login setting: it holds over role and database defaults, and the user's own SET still
 // changes it.
@@ -67,21 +73,18 @@ class Connection {
   };
   std::vector<BatchOutcome> run_batch(const std::vector<BatchItem>& items);
 
-  pg_conn* raw() const { return conn_; }
+  pg_conn* raw() const { return conn_.get(); }
 
  private:
-  explicit Connection(pg_conn* conn) : conn_(conn) {}
-  Result checked(pg_result* res);
-  void cancel();
-  void abandon();
-  // Reads and drops the replies still due, given the status of the last result seen,
-  // leaving a COPY state first; returns once libpq has no result left.
-  void drain(int status);
+  explicit Connection(ConnHandle conn) : conn_(std::move(conn)) {}
+  // The result of a call that returns no rows or all of them, or its failure thrown.
+  Result checked(Result res);
+  // Cancels the running statement and drops its replies.
   void discard_replies();
-  [[noreturn]] void fail(pg_result* res);
+  [[noreturn]] void fail(const Result& res);
   void note_broken(const Error& error);
 
-  pg_conn* conn_ = nullptr;
+  ConnHandle conn_;
   std::function<void(const Error&)> on_broken_;
   bool broken_reported_ = false;
 };
