@@ -4,7 +4,11 @@
 #include <boost/asio/detached.hpp>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "api/web_server.hpp"
+#include "platform/http/server.hpp"
 #include "http_client.hpp"
 #include "platform/runtime/runtime.hpp"
 #include "test_db.hpp"
@@ -52,5 +56,28 @@ ApiServer::ApiServer(ConnectionConfig config, bool capture)
 }
 
 ApiServer::~ApiServer() { runtime_->shutdown(); }
+
+RoutesServer::RoutesServer(ConnectionConfig config, bool connect)
+    : runtime_(std::make_unique<runtime::Runtime>(2, 2)) {
+  App app;
+  if (connect) app.connect(config);
+  state_ = api::make_web_state(std::move(app), std::move(config),
+                               runtime_->blocking_pool().get_executor());
+  server_ = std::make_unique<::http::Server>(runtime_->io().get_executor(), "127.0.0.1", 0,
+                                           api::build_router(state_, test_client()));
+  port_ = server_->local_endpoint().port();
+  boost::asio::co_spawn(runtime_->io(), server_->run(), boost::asio::detached);
+}
+
+RoutesServer::~RoutesServer() { runtime_->shutdown(); }
+
+bool RoutesServer::wait_for_app_waiters(std::size_t n, const std::function<bool()>& instead) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (state_.app->waiters() >= n || instead()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
 
 }  // namespace fw::test

@@ -108,23 +108,23 @@ TEST_F(WebServerStart, DatabaseDownAtStartThenUpWithoutRestart) {
 }
 
 TEST_F(WebServerStart, ConnectAttemptsRunOneAfterAnotherWhileStaticFilesAreServed) {
-  // The start-up attempt is refused at once; the attempts after it hang until let go.
-  TcpProxy forwarder(test_db()->port, TcpProxy::Mode::close);
-  ApiServer server(through(forwarder), true);
+  // Every attempt hangs at the forwarder until it is let go.
+  TcpProxy forwarder(test_db()->port, TcpProxy::Mode::hold);
+  RoutesServer server(through(forwarder), false);
   const std::uint16_t port = server.port();
-  forwarder.set_mode(TcpProxy::Mode::hold);
 
-  const std::size_t before = forwarder.accepted();
   const auto info = [port] {
     EXPECT_FALSE(nlohmann::json::parse(http_get(port, "/api/info").body)["error"].is_null());
   };
+  // Expectations only until the forwarder lets go: a stopped test would wait for the
+  // replies it holds up.
   auto first = timed(info);
-  ASSERT_TRUE(forwarder.wait_accepted(before + 1));
+  EXPECT_TRUE(forwarder.wait_accepted(1));
   auto second = timed(info);
-  // Served while the attempt hangs. The second request was sent before this one, so by
-  // its reply the second has long reached the point where it would connect.
+  EXPECT_TRUE(server.wait_for_app_waiters(1, [&] { return forwarder.accepted() > 1; }));
+  EXPECT_EQ(forwarder.accepted(), 1u) << "the second attempt did not wait for the first";
+  // Served while the attempt hangs.
   EXPECT_EQ(http_get(port, "/").status, 200u);
-  EXPECT_EQ(forwarder.accepted(), before + 1) << "the second attempt did not wait";
   EXPECT_EQ(first.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
   forwarder.set_mode(TcpProxy::Mode::close);
   first.get();
@@ -132,8 +132,8 @@ TEST_F(WebServerStart, ConnectAttemptsRunOneAfterAnotherWhileStaticFilesAreServe
 
   // Each attempt reached the database only after the one before it had ended.
   const auto served = forwarder.served();
-  ASSERT_GE(served.size(), before + 2);
-  for (std::size_t i = before + 1; i < served.size(); ++i) {
+  ASSERT_GE(served.size(), 2u);
+  for (std::size_t i = 1; i < served.size(); ++i) {
     EXPECT_GE(served[i].accepted, served[i - 1].closed) << "attempt " << i;
   }
 }
@@ -177,6 +177,8 @@ TEST_F(WebServerStart, TakenPortEndsWithStatusOneAfterTheListeningLine) {
 }
 
 TEST_F(ApiTest, LongQueriesRunInArrivalOrderWhileStaticFilesAreServed) {
+  RoutesServer server(test_config(API_DB), true);
+  const std::uint16_t port = server.port();
   // The first statement waits for a lock this test holds, so it runs until let go.
   const auto* db = test_db();
   auto holder = pg::Connection::open({{"host", db->host},
@@ -185,10 +187,12 @@ TEST_F(ApiTest, LongQueriesRunInArrivalOrderWhileStaticFilesAreServed) {
                                       {"user", db->user},
                                       {"password", db->password}});
   holder.query("SELECT pg_advisory_lock(2107)");
-  auto first = timed([] {
+  // Expectations only until the lock is let go: a stopped test would wait for the
+  // replies it holds up.
+  auto first = timed([port] {
     const std::string sql = R"j({"sql":"SELECT 'first' AS w FROM pg_advisory_xact_lock(2107)"})j";
     const std::string expected = R"({"results":[{"columns":["w"],"rows":[["first"]]}]})";
-    EXPECT_EQ(post("/api/query", sql).body, expected);
+    EXPECT_EQ(http_post_json(port, "/api/query", sql).body, expected);
   });
   const auto first_waits = [&] {
     return holder
@@ -198,18 +202,23 @@ TEST_F(ApiTest, LongQueriesRunInArrivalOrderWhileStaticFilesAreServed) {
                .text(0, 0) == "1";
   };
   const auto deadline = Clock::now() + std::chrono::seconds(20);
-  while (!first_waits() && Clock::now() < deadline) std::this_thread::sleep_for(milliseconds(5));
-  ASSERT_TRUE(first_waits());
+  while (!first_waits() && Clock::now() < deadline) std::this_thread::sleep_for(milliseconds(1));
+  EXPECT_TRUE(first_waits());
 
-  auto second = timed([] {
+  auto second = timed([port] {
     const std::string sql = R"({"sql":"SELECT 'second' AS w"})";
-    EXPECT_EQ(post("/api/query", sql).status, 200u);
+    EXPECT_EQ(http_post_json(port, "/api/query", sql).status, 200u);
   });
-  auto info = timed([] { EXPECT_EQ(get("/api/info").status, 200u); });
-  // Sent after both: by its reply they have long reached the app lock.
-  EXPECT_EQ(get("/assets/").status, 200u);
-  for (auto* waiting : {&first, &second, &info})
-    EXPECT_EQ(waiting->wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  const auto answered = [](auto& reply) {
+    return reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  };
+  EXPECT_TRUE(server.wait_for_app_waiters(1, [&] { return answered(second); }));
+  auto info = timed([port] { EXPECT_EQ(http_get(port, "/api/info").status, 200u); });
+  EXPECT_TRUE(server.wait_for_app_waiters(2, [&] { return answered(second) || answered(info); }));
+  EXPECT_EQ(http_get(port, "/assets/").status, 200u);
+  EXPECT_FALSE(answered(first));
+  EXPECT_FALSE(answered(second)) << "the second statement ran beside the first";
+  EXPECT_FALSE(answered(info));
 
   holder.query("SELECT pg_advisory_unlock(2107)");
   const auto first_done = first.get();
