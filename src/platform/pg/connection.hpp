@@ -33,8 +33,10 @@ std::string startup_options(const Settings& settings);
 class Connection {
  public:
   // Connects with libpq keyword/value pairs; values are taken literally, never parsed
-  // as a connection string, and nothing is taken from the environment, a password file
-  // or a service file. Notices of the server are dropped. Throws Error (kind Connect).
+  // as a connection string, and nothing is taken from a password file or a service file;
+  // the environment libpq reads is the process's to drop, once at its start
+  // (unset_libpq_environment). Notices of the server are dropped. Throws Error (kind
+  // Connect).
   static Connection open(const Keywords& keywords);
 
   Connection(Connection&&) noexcept;
