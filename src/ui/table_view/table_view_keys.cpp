@@ -16,16 +16,21 @@ namespace {
 
 using term::Key;
 
-// Drops the last character (not just its last byte).
+// Drops the last character (not just its last byte), as a read from the start would
+// find it, without that read: a well-formed character ending the text is the last one,
+// since nothing read before it reaches into its first byte; else the last byte stands
+// alone.
 void pop_char(std::string& text) {
   if (text.empty()) return;
-  std::size_t pos = 0;
-  std::size_t last = 0;
-  while (pos < text.size()) {
-    last = pos;
-    pos += utf8::decode_replacing(text, pos).size;
+  std::size_t size = 1;
+  for (std::size_t k = 1; k <= std::min<std::size_t>(4, text.size()); ++k) {
+    const utf8::Sequence s = utf8::read(text, text.size() - k);
+    if (s.form == utf8::Form::whole && s.size == k) {
+      size = k;
+      break;
+    }
   }
-  text.resize(last);
+  text.resize(text.size() - size);
 }
 
 // Ctrl+W: the trailing white space and the last word go, the space before that word stays.
@@ -168,7 +173,7 @@ void editor_key(TableView& view, const term::KeyEvent& key, const App& app) {
       view.run_sql(app);
     } else if (code.ch == U'u') {
       view.query.clear();
-      view.results.reset();
+      view.set_results(std::nullopt);
       view.message.reset();
       update_suggestions(view);
     } else if (code.ch == U'w') {
@@ -181,7 +186,7 @@ void editor_key(TableView& view, const term::KeyEvent& key, const App& app) {
   } else if (code.key == Key::Esc) {
     close_suggestions(view);
     view.query.clear();
-    view.results.reset();
+    view.set_results(std::nullopt);
     view.error.reset();
     view.message.reset();
     view.right_tab = RightTab::Browse;
@@ -275,16 +280,16 @@ void TableView::run_sql(const App& app) {
     sets = app.execute_query(query);
   } catch (const AppError& e) {
     error = e.display_text();
-    results.reset();
+    set_results(std::nullopt);
     return;
   }
   bool all_empty = true;
   for (const auto& s : sets) all_empty = all_empty && s.columns.empty() && s.rows.empty();
   if (all_empty) {
     message = "Script executed successfully.";
-    results.reset();
+    set_results(std::nullopt);
   } else {
-    results = std::move(sets);
+    set_results(std::move(sets));
   }
   error.reset();
 }

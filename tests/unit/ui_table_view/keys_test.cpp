@@ -379,6 +379,53 @@ TEST(Keys, TableWithoutDatabase) {
   }
 }
 
+// Each step of a walk across the columns, not only where it ends: a key that jumped
+// several columns would still end on the last one.
+TEST(Keys, ColumnKeysMoveOneColumnPerPress) {
+  App app = offline_app();
+  UiState s = shown_state(app);
+  auto& v = s.table_view;
+  v.columns.clear();
+  for (int i = 0; i < 25; ++i) v.columns.push_back("c" + std::to_string(i));
+  v.grid.selected_column.reset();
+  for (std::size_t step = 1; step <= 26; ++step) {
+    handle_key_event(s, step % 2 ? ch('l') : named(Key::Right), app);
+    ASSERT_EQ(v.grid.selected_column, std::min<std::size_t>(step, 25)) << "after l " << step;
+  }
+  for (std::size_t step = 1; step <= 26; ++step) {
+    handle_key_event(s, step % 2 ? ch('j') : named(Key::Left), app);
+    ASSERT_EQ(v.grid.selected_column, step < 25 ? 25 - step : 0) << "after j " << step;
+    EXPECT_EQ(v.grid.selected, 0u);
+  }
+}
+
+// Backspace takes off the character a read from the start ends with, also among bytes
+// that are not well formed.
+TEST(Keys, BackspaceRemovesTheLastCharacterAsReadFromTheStart) {
+  const struct {
+    const char* text;
+    const char* left;
+  } cases[] = {
+      {"a\xc3\xa9", "a"},                  // é
+      {"a\xe2\x82\xac", "a"},              // €
+      {"a\xf0\x9f\x98\x80", "a"},          // an emoji
+      {"a\xff", "a"},                      // a bad byte alone
+      {"\xc3\xa9\xa9", "\xc3\xa9"},          // a stray continuation byte after é
+      {"a\xe2\x82", "a\xe2"},              // a character cut short: its bytes one by one
+      {"\x80\x80\x80\x80\x80", "\x80\x80\x80\x80"},
+      {"\xed\xa0\x80", "\xed\xa0"},          // a surrogate is not well formed
+      {"x", ""},
+  };
+  App app = offline_app();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    UiState s = shown_state(app);
+    set_query(s.table_view, c.text);
+    handle_key_event(s, named(Key::Backspace), app);
+    EXPECT_EQ(s.table_view.query, c.left);
+  }
+}
+
 // Keys that no mode handles leave the whole view as it was.
 TEST(Keys, UnhandledKeysChangeNothing) {
   App app = offline_app();
