@@ -16,38 +16,36 @@ namespace {
 
 using term::Key;
 
-// Drops the last character (not just its last byte), as a read from the start would
-// find it, without that read: a well-formed character ending the text is the last one,
-// since nothing read before it reaches into its first byte; else the last byte stands
-// alone.
-void pop_char(std::string& text) {
-  if (text.empty()) return;
-  std::size_t size = 1;
-  for (std::size_t k = 1; k <= std::min<std::size_t>(4, text.size()); ++k) {
-    const utf8::Sequence s = utf8::read(text, text.size() - k);
-    if (s.form == utf8::Form::whole && s.size == k) {
-      size = k;
-      break;
-    }
+// Where the last character of text[0, end) starts, as a read from the start would find
+// it, without that read: a well-formed character ending there is the last one, since
+// nothing read before it reaches into its first byte; else the last byte stands alone.
+// `end` must be where a character ends (the text's end, or a start found here).
+std::size_t last_char_start(std::string_view text, std::size_t end) {
+  const std::string_view head = text.substr(0, end);
+  for (std::size_t k = 1; k <= std::min<std::size_t>(4, end); ++k) {
+    const utf8::Sequence s = utf8::read(head, end - k);
+    if (s.form == utf8::Form::whole && s.size == k) return end - k;
   }
-  text.resize(text.size() - size);
+  return end - 1;
+}
+
+// Drops the last character (not just its last byte).
+void pop_char(std::string& text) {
+  if (!text.empty()) text.resize(last_char_start(text, text.size()));
 }
 
 // Ctrl+W: the trailing white space and the last word go, the space before that word stays.
+// Read from the end: the cost is the word's, not the text's.
 void delete_last_word(std::string& text) {
-  std::size_t trimmed = 0;  // length without trailing white space
-  for (std::size_t pos = 0; pos < text.size();) {
-    utf8::Char ch = utf8::decode_replacing(text, pos);
-    pos += ch.size;
-    if (!is_unicode_white_space(ch.code_point)) trimmed = pos;
-  }
-  std::size_t word_start = 0;
-  for (std::size_t pos = 0; pos < trimmed;) {
-    utf8::Char ch = utf8::decode_replacing(text, pos);
-    pos += ch.size;
-    if (is_unicode_white_space(ch.code_point)) word_start = pos;
-  }
-  text.resize(word_start);
+  const auto white_before = [&](std::size_t end) {
+    const std::size_t start = last_char_start(text, end);
+    return is_unicode_white_space(
+        utf8::decode_replacing(std::string_view(text).substr(0, end), start).code_point);
+  };
+  std::size_t pos = text.size();
+  while (pos > 0 && white_before(pos)) pos = last_char_start(text, pos);
+  while (pos > 0 && !white_before(pos)) pos = last_char_start(text, pos);
+  text.resize(pos);
 }
 
 bool has_control(const term::KeyEvent& key) {

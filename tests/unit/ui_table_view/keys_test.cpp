@@ -5,9 +5,12 @@
 
 #include <functional>
 #include <limits>
+#include <random>
 
 #include "app/app.hpp"
+#include "app/unicode_text.hpp"
 #include "fakes.hpp"
+#include "platform/utf8/utf8.hpp"
 #include "ui/handle_key_event.hpp"
 
 namespace fw::ui {
@@ -399,30 +402,45 @@ TEST(Keys, ColumnKeysMoveOneColumnPerPress) {
   }
 }
 
-// Backspace takes off the character a read from the start ends with, also among bytes
-// that are not well formed.
-TEST(Keys, BackspaceRemovesTheLastCharacterAsReadFromTheStart) {
-  const struct {
-    const char* text;
-    const char* left;
-  } cases[] = {
-      {"a\xc3\xa9", "a"},                  // é
-      {"a\xe2\x82\xac", "a"},              // €
-      {"a\xf0\x9f\x98\x80", "a"},          // an emoji
-      {"a\xff", "a"},                      // a bad byte alone
-      {"\xc3\xa9\xa9", "\xc3\xa9"},          // a stray continuation byte after é
-      {"a\xe2\x82", "a\xe2"},              // a character cut short: its bytes one by one
-      {"\x80\x80\x80\x80\x80", "\x80\x80\x80\x80"},
-      {"\xed\xa0\x80", "\xed\xa0"},          // a surrogate is not well formed
-      {"x", ""},
+// Backspace and Ctrl+W work from the end of the text; they take off what a read of the
+// whole text from the start would, also among bytes that are not well formed.
+TEST(Keys, BackspaceAndCtrlWTakeOffWhatAReadFromTheStartFinds) {
+  // The characters as a read from the start finds them: a bad byte is one of its own.
+  const auto characters = [](const std::string& text) {
+    std::vector<std::pair<std::size_t, char32_t>> out;  // start, code point
+    for (std::size_t pos = 0; pos < text.size();) {
+      const utf8::Char c = utf8::decode_replacing(text, pos);
+      out.emplace_back(pos, c.code_point);
+      pos += c.size;
+    }
+    return out;
   };
+  const auto after_backspace = [&](const std::string& text) {
+    const auto chars = characters(text);
+    return chars.empty() ? text : text.substr(0, chars.back().first);
+  };
+  const auto after_ctrl_w = [&](const std::string& text) {
+    auto chars = characters(text);
+    while (!chars.empty() && is_unicode_white_space(chars.back().second)) chars.pop_back();
+    while (!chars.empty() && !is_unicode_white_space(chars.back().second)) chars.pop_back();
+    return text.substr(0, chars.empty() ? 0 : chars.back().first + utf8::decode_replacing(text, chars.back().first).size);
+  };
+  const std::vector<std::string> pieces = {
+      "a", " ", "\u3000", "\u00a0", "\n", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80",
+      "\xff", "\x80", "\xe2\x82", "\xed\xa0\x80", "\xc3", "\xf0\x9f"};
+  std::mt19937 rng(7);
   App app = offline_app();
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
+  for (int n = 0; n < 3000; ++n) {
+    std::string text;
+    for (std::size_t i = rng() % 8; i > 0; --i) text += pieces[rng() % pieces.size()];
+    SCOPED_TRACE(::testing::PrintToString(text));
     UiState s = shown_state(app);
-    set_query(s.table_view, c.text);
+    set_query(s.table_view, text);
     handle_key_event(s, named(Key::Backspace), app);
-    EXPECT_EQ(s.table_view.query, c.left);
+    ASSERT_EQ(s.table_view.query, after_backspace(text));
+    set_query(s.table_view, text);
+    handle_key_event(s, ctrl('w'), app);
+    ASSERT_EQ(s.table_view.query, after_ctrl_w(text));
   }
 }
 
