@@ -14,6 +14,8 @@ class AppError;
 
 // Where events come from: the terminal by default, a script in tests and benchmarks.
 using EventSource = std::function<term::Event()>;
+// True when the next event is already there (a paste arrives as one key per byte).
+using InputWaiting = std::function<bool()>;
 
 // A failed terminal read or write as the error the loop and the front end report.
 AppError terminal_error(const std::system_error& e);
@@ -26,6 +28,10 @@ bool is_quit_key(const term::KeyEvent& key);
 // event wait or a key's handling fails.
 void run_app(widgets::Terminal& terminal, App& app, ui::UiState& state,
              const EventSource& next_event);
+// The same, but a frame after typing in the editor is left undrawn while
+// `input_waiting` says more input is there: only the last one of a paste is seen.
+void run_app(widgets::Terminal& terminal, App& app, ui::UiState& state,
+             const EventSource& next_event, const InputWaiting& input_waiting);
 void run_app(widgets::Terminal& terminal, App& app, ui::UiState& state);
 
 // Draws one frame of the UI (the loop's first step).

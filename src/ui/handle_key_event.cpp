@@ -11,4 +11,20 @@ void handle_key_event(UiState& state, const term::KeyEvent& key, App& app) {
   if (key.code.is_char(U'?')) state.show_help = !state.show_help;
 }
 
+bool key_keeps_cursors(const UiState& state, const term::KeyEvent& key) {
+  const TableView& v = state.table_view;
+  if (v.copy_menu_open || v.search_mode || v.right_tab != RightTab::Query) return false;
+  switch (key.code.key) {
+    // Up and Down move the list's selection when no suggestion is shown; Esc leaves
+    // the tab.
+    case term::Key::Char:
+    case term::Key::Backspace:
+    case term::Key::Enter:
+    case term::Key::Tab:
+    case term::Key::Left:
+    case term::Key::Right: return true;
+    default: return false;
+  }
+}
+
 }  // namespace fw::ui

@@ -14,4 +14,10 @@ namespace fw::ui {
 // step left it); a failed editor run is shown in the view instead.
 void handle_key_event(UiState& state, const term::KeyEvent& key, App& app);
 
+// True when handling `key` in the current mode leaves alone everything that drawing
+// keeps in range and in view (list and grid cursors, the scrollbar, the copy menu's
+// cursor): the editor's typing keys. After such a key a frame changes no state, so one
+// that nobody would see may go undrawn without changing what later keys do.
+bool key_keeps_cursors(const UiState& state, const term::KeyEvent& key);
+
 }  // namespace fw::ui

@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, statSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, statSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -230,6 +230,25 @@ test('a query with two result sets, the copy menu and help', { skip }, async () 
   const gone = await waitFor(s, (text) => !text.includes(' HELP '));
   assert.match(gone, /CREATE statement \(SQL\)/);
   // Ctrl+Q quits with the copy menu open.
+  await quitAndCheck(s);
+});
+
+test('a pasted script of 400 statements: every key acted on, the first lines shown', { skip }, async () => {
+  const s = start();
+  await waitFor(s, '▸big  600');
+  keys(s, ';');
+  await waitFor(s, 'SELECT * FROM ...;');
+  const lines = Array.from({ length: 400 }, (_, i) => `select ${i} as n${i};`);
+  const file = join(scratch, 'paste.sql');
+  writeFileSync(file, `${lines.join('\n')}\n`);
+  // A paste arrives as one key per byte; tmux sends its line feeds as Enter.
+  tmux('load-buffer', '-b', 'script', file);
+  tmux('paste-buffer', '-b', 'script', '-t', s);
+  keys(s, 'C-s');
+  // One result set per line: every byte reached the editor.
+  const text = await waitFor(s, ' ◀ 1/400 ▶  Result ── 1 rows · 1 cols ');
+  assert.match(text, /│select 0 as n0; +│/);
+  assert.match(text, /│select 9 as n9; +│/);
   await quitAndCheck(s);
 });
 

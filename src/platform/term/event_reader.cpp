@@ -121,12 +121,35 @@ Event EventReader::read() {
   }
 }
 
-Event read_event() {
+bool EventReader::input_waiting() {
+  if (!queued_.empty()) return true;
+  if (auto e = decoder_.next(true)) {
+    queued_.push_back(std::move(*e));
+    return true;
+  }
+  bool tty_ready = false, resized = false;
+  return wait_readable(0, tty_ready, resized);
+}
+
+namespace {
+
+template <class F>
+auto with_process_reader(F&& use) {
   static std::unique_ptr<EventReader> reader;
   static std::mutex m;
   std::lock_guard lock(m);
   if (!reader) reader = std::make_unique<EventReader>(input_fd());
-  return reader->read();
+  return use(*reader);
+}
+
+}  // namespace
+
+Event read_event() {
+  return with_process_reader([](EventReader& r) { return r.read(); });
+}
+
+bool input_waiting() {
+  return with_process_reader([](EventReader& r) { return r.input_waiting(); });
 }
 
 }  // namespace term

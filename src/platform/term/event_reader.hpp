@@ -23,6 +23,10 @@ class EventReader {
   // terminal cannot be read or has closed.
   Event read();
 
+  // True when read() has an event at hand or the terminal (or a resize) has input
+  // waiting, so that it would not block for long; never blocks itself.
+  bool input_waiting();
+
   // How long the terminal may pause inside one escape sequence before a
   // lone Esc is taken as the Esc key.
   static constexpr int ESC_WAIT_MS = 50;
@@ -39,5 +43,7 @@ class EventReader {
 
 // read() on a process-wide reader over input_fd(), made on first use.
 Event read_event();
+// input_waiting() on that reader.
+bool input_waiting();
 
 }  // namespace term

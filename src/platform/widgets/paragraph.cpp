@@ -19,17 +19,49 @@ struct Grapheme {
 
 using Row = std::vector<Grapheme>;
 
-// Collects the line's graphemes, stopping once they are wider than `max_cells`: what
-// lies past that cannot be shown. With `blank_run_cap` set, a run of blanks counts
+bool is_blank(char32_t c) { return c == U' ' || c == 0x3000; }
+
+// The running cell count of one line as its graphemes are taken in. Once past
+// `max_cells` nothing more can show. With `blank_run_cap` set, a run of blanks counts
 // nothing and keeps at most that many: wrapping with trimming drops a run at a break
 // and keeps no more of a trailing one than a row holds, so a longer run shows the same.
-void collect(const Line& line, const Style& base, std::size_t max_cells, std::size_t blank_run_cap,
-             Row& out) {
-  const Style line_style = base.patch(line.style);
+struct CellCount {
+  std::size_t max_cells;
+  std::size_t blank_run_cap;
   std::size_t cells = 0;
   std::size_t blank_run = 0;
+
+  bool full() const { return cells > max_cells; }
+  // Counts a character of width w > 0; false when it is a blank past the cap, left out.
+  bool take(char32_t c, int w) {
+    if (is_blank(c) && blank_run_cap > 0) {
+      if (blank_run >= blank_run_cap) return false;
+      ++blank_run;
+    } else {
+      blank_run = 0;
+      cells += static_cast<std::size_t>(w);
+    }
+    return true;
+  }
+};
+
+// How many cells of a line the rows can use, and the blank run cap (see CellCount).
+CellCount line_budget(const Paragraph& p, std::uint16_t width, std::size_t rows_left) {
+  if (!p.wrap) return CellCount{width, 0};
+  // One row's width more than the rows can hold: enough to decide where the last
+  // shown row breaks.
+  const std::size_t cells = rows_left > SIZE_MAX / (std::size_t{width} + 1)
+                                ? SIZE_MAX
+                                : (rows_left + 1) * (std::size_t{width} + 1);
+  return CellCount{cells, p.wrap->trim ? std::size_t{width} + 1 : 0};
+}
+
+// Collects the line's graphemes, stopping once they are wider than the count allows:
+// what lies past that cannot be shown.
+void collect(const Line& line, const Style& base, CellCount count, Row& out) {
+  const Style line_style = base.patch(line.style);
   for (const auto& span : line.spans) {
-    if (cells > max_cells) break;
+    if (count.full()) break;
     const Style st = line_style.patch(span.style);
     const std::string_view s = span.content;
     bool joinable = false;
@@ -45,17 +77,10 @@ void collect(const Line& line, const Style& base, std::size_t max_cells, std::si
                                                pos - (out.back().symbol.data() - s.data()));
         continue;
       }
-      if (cells > max_cells) break;
-      const bool blank = c == U' ' || c == 0x3000;
-      if (blank && blank_run_cap > 0) {
-        if (blank_run >= blank_run_cap) continue;
-        ++blank_run;
-      } else {
-        blank_run = 0;
-        cells += static_cast<std::size_t>(w);
-      }
+      if (count.full()) break;
+      if (!count.take(c, w)) continue;
       out.push_back(
-          Grapheme{s.substr(start, pos - start), static_cast<std::uint8_t>(w), blank, st});
+          Grapheme{s.substr(start, pos - start), static_cast<std::uint8_t>(w), is_blank(c), st});
       joinable = true;
     }
   }
@@ -136,17 +161,11 @@ std::vector<std::pair<Row, Alignment>> layout_rows(const Paragraph& p, std::uint
     const std::size_t rows_left = max_rows - rows.size();
     const Alignment a = line.alignment.value_or(text_align);
     Row r;
+    collect(line, p.text.style, line_budget(p, width, rows_left), r);
     if (!p.wrap) {
-      collect(line, p.text.style, width, 0, r);
       rows.emplace_back(std::move(r), a);
       continue;
     }
-    // One row's width more than the rows can hold: enough to decide where the last
-    // shown row breaks.
-    const std::size_t cells = rows_left > SIZE_MAX / (std::size_t{width} + 1)
-                                  ? SIZE_MAX
-                                  : (rows_left + 1) * (std::size_t{width} + 1);
-    collect(line, p.text.style, cells, p.wrap->trim ? std::size_t{width} + 1 : 0, r);
     std::vector<Row> wrapped;
     wrap_row(r, width, p.wrap->trim, rows_left, wrapped);
     for (auto& w : wrapped) {
@@ -158,6 +177,19 @@ std::vector<std::pair<Row, Alignment>> layout_rows(const Paragraph& p, std::uint
 }
 
 }  // namespace
+
+std::size_t Paragraph::reach(std::string_view line, std::uint16_t width,
+                             std::size_t rows) const {
+  CellCount count = line_budget(*this, width, rows);
+  for (std::size_t pos = 0; pos < line.size();) {
+    const std::size_t start = pos;
+    const char32_t c = next_code_point(line, pos);
+    if (is_dropped(c) || char_width(c) == 0) continue;
+    if (count.full()) return start;
+    count.take(c, char_width(c));
+  }
+  return line.size();
+}
 
 std::size_t Paragraph::line_count(std::uint16_t width) const {
   return layout_rows(*this, width, SIZE_MAX).size();

@@ -25,14 +25,19 @@ void draw_editor(const TableView& view, const Rect& area, Buffer& buf) {
   block.title(Line{Span(" SQL ", accent_bold()), colored(" Ctrl+S run ", DARK_GRAY),
                    colored(" Enter newline ", DARK_GRAY)});
   Paragraph editor;
-  if (view.query.empty()) {
-    editor.text = Text(Span("SELECT * FROM ...;", fg(DARK_GRAY)));
-  } else {
-    editor.text = Text(editor_lines(view.query));
-  }
   editor.block = std::move(block);
   // Indentation is part of the query: keep it on every wrapped row.
   editor.wrap = Wrap{false};
+  if (view.query.empty()) {
+    editor.text = Text(Span("SELECT * FROM ...;", fg(DARK_GRAY)));
+  } else {
+    // Only what the box can show is coloured: a pasted script can be megabytes, and
+    // every line takes at least one row.
+    const Rect inner = editor.block->inner(area.intersection(buf.area()));
+    editor.text = Text(editor_lines(view.query, inner.height, [&](std::string_view line) {
+      return editor.reach(line, inner.width, inner.height);
+    }));
+  }
   editor.render(area, buf);
 }
 
@@ -58,6 +63,15 @@ void draw_text_box(const std::string& text, Color color, const char* title, cons
   p.style = fg(color);
   p.block = std::move(block);
   p.render(area, buf);
+}
+
+// The minimums measured when the results were set; results put in place without
+// set_results are measured here, at every frame.
+std::vector<Constraint> result_widths(const TableView& view, std::size_t k) {
+  const QueryResult& set = (*view.results)[k];
+  if (k < view.result_widths.size() && view.result_widths[k].size() == set.columns.size() + 1)
+    return view.result_widths[k];
+  return grid_widths(set.columns, set.rows, 0);
 }
 
 void draw_results(const TableView& view, const Rect& area, Buffer& buf) {
@@ -90,7 +104,7 @@ void draw_results(const TableView& view, const Rect& area, Buffer& buf) {
   const std::size_t visible = std::min<std::size_t>(set.rows.size(), area.height);
   const std::span<const std::vector<CellValue>> top(set.rows.data(), visible);
   const widgets::Table grid = grid_table(set.columns, result_rows(top, shown_bytes(area.width)),
-                                         grid_widths(set.columns, set.rows, 0), std::move(title));
+                                         result_widths(view, k), std::move(title));
   grid.render(area, buf);
 }
 

@@ -12,6 +12,9 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_word_char(char c) { return is_alpha(c) || is_digit(c) || c == '_'; }
 
+// Longer than every keyword (TRANSACTION, 11 letters).
+constexpr std::size_t LOOK_PAST = 16;
+
 // End (exclusive) of the token that starts at `i`, and its style. Every multi-byte
 // character is a token of its own, so tokens always end on character boundaries.
 std::pair<std::size_t, widgets::Style> scan_token(std::string_view s, std::size_t i) {
@@ -82,27 +85,42 @@ bool is_sql_keyword(std::string_view word) {
   return std::find(SQL_KEYWORDS.begin(), SQL_KEYWORDS.end(), up) != SQL_KEYWORDS.end();
 }
 
-widgets::Line highlight_sql(std::string_view line) {
+widgets::Line highlight_sql(std::string_view line) { return highlight_sql(line, line.size()); }
+
+widgets::Line highlight_sql(std::string_view line, std::size_t limit) {
+  limit = std::min(limit, line.size());
+  // Tokens are scanned no further than this: a token that reaches it from before the
+  // limit is longer than any keyword, and its colour is already decided by then.
+  const std::string_view scanned = line.substr(0, std::min(line.size(), limit + LOOK_PAST));
   widgets::Line out;
   std::size_t i = 0;
-  while (i < line.size()) {
-    auto [end, style] = scan_token(line, i);
-    out.spans.emplace_back(std::string(line.substr(i, end - i)), style);
+  while (i < limit) {
+    auto [end, style] = scan_token(scanned, i);
+    out.spans.emplace_back(std::string(line.substr(i, std::min(end, limit) - i)), style);
     i = end;
   }
   return out;
 }
 
 std::vector<widgets::Line> editor_lines(const std::string& query) {
+  return editor_lines(query, SIZE_MAX, [](std::string_view line) { return line.size(); });
+}
+
+std::vector<widgets::Line> editor_lines(const std::string& query, std::size_t max_lines,
+                                        const std::function<std::size_t(std::string_view)>& reach) {
   std::vector<widgets::Line> lines;
   std::string_view rest(query);
-  while (true) {
+  while (lines.size() < max_lines) {
     auto lf = rest.find('\n');
-    lines.push_back(highlight_sql(rest.substr(0, lf)));
-    if (lf == std::string_view::npos) break;
+    const std::string_view line = rest.substr(0, lf);
+    lines.push_back(highlight_sql(line, reach(line)));
+    if (lf == std::string_view::npos) {
+      // The text's last line: the cursor block goes after it.
+      lines.back().spans.emplace_back(std::string(CURSOR_BLOCK), fg(ACCENT));
+      break;
+    }
     rest.remove_prefix(lf + 1);
   }
-  lines.back().spans.emplace_back(std::string(CURSOR_BLOCK), fg(ACCENT));
   return lines;
 }
 

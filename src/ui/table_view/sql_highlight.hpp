@@ -2,6 +2,8 @@
 // Token colouring of the SQL editor, one line at a time, and the keyword table that
 // the colouring and the completion share.
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,9 +39,17 @@ bool is_sql_keyword(std::string_view word);
 
 // One line (no line feeds) as coloured spans; the span texts joined give the line back.
 widgets::Line highlight_sql(std::string_view line);
+// The spans of the line's first `limit` bytes (a character boundary), coloured as in the
+// whole line; the cost does not grow with what follows.
+widgets::Line highlight_sql(std::string_view line, std::size_t limit);
 
 // The editor text split at every line feed, each line coloured, the cursor block
 // appended to the last line.
 std::vector<widgets::Line> editor_lines(const std::string& query);
+// The same for what an editor area can show: the first `max_lines` lines, each coloured
+// as far as `reach` of it says and cut there; the cursor block only when the text's last
+// line is among them.
+std::vector<widgets::Line> editor_lines(const std::string& query, std::size_t max_lines,
+                                        const std::function<std::size_t(std::string_view)>& reach);
 
 }  // namespace fw::ui

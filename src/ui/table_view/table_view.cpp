@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "ui/table_view/autocomplete_index.hpp"
+#include "ui/table_view/draw_grid.hpp"
 
 namespace fw::ui {
 
@@ -98,6 +99,15 @@ std::vector<std::pair<std::string, std::vector<std::string>>> table_column_lists
   out.reserve(tables.size());
   for (const auto& t : tables) out.emplace_back(t.schema + "." + t.name, t.columns);
   return out;
+}
+
+void TableView::set_results(std::optional<std::vector<QueryResult>> sets) {
+  result_widths.clear();
+  if (sets) {
+    result_widths.reserve(sets->size());
+    for (const auto& set : *sets) result_widths.push_back(grid_widths(set.columns, set.rows, 0));
+  }
+  results = std::move(sets);
 }
 
 }  // namespace fw::ui

@@ -71,6 +71,9 @@ struct TableView {
   std::shared_ptr<const CompletionIndex> completion;
   std::optional<std::string> shown_table;
   std::optional<std::vector<QueryResult>> results;
+  // The column minimums of each set's grid: finding them reads every cell, and they
+  // cannot change after the run. Kept in step with `results` by set_results.
+  std::vector<std::vector<widgets::Constraint>> result_widths;
   std::optional<std::string> error;
   std::optional<std::string> message;
   widgets::ScrollbarState scrollbar;
@@ -97,6 +100,8 @@ struct TableView {
   // Runs the editor text; the outcome goes to results, error or message. Never throws
   // AppError: a failed run is kept in `error`.
   void run_sql(const App& app);
+  // Replaces `results` (absent clears them) and measures their grids once.
+  void set_results(std::optional<std::vector<QueryResult>> sets);
 };
 
 // (key, label) of a table for the navigation list: "name  count" in schema public,

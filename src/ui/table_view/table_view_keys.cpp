@@ -16,33 +16,36 @@ namespace {
 
 using term::Key;
 
+// Where the last character of text[0, end) starts, as a read from the start would find
+// it, without that read: a well-formed character ending there is the last one, since
+// nothing read before it reaches into its first byte; else the last byte stands alone.
+// `end` must be where a character ends (the text's end, or a start found here).
+std::size_t last_char_start(std::string_view text, std::size_t end) {
+  const std::string_view head = text.substr(0, end);
+  for (std::size_t k = 1; k <= std::min<std::size_t>(4, end); ++k) {
+    const utf8::Sequence s = utf8::read(head, end - k);
+    if (s.form == utf8::Form::whole && s.size == k) return end - k;
+  }
+  return end - 1;
+}
+
 // Drops the last character (not just its last byte).
 void pop_char(std::string& text) {
-  if (text.empty()) return;
-  std::size_t pos = 0;
-  std::size_t last = 0;
-  while (pos < text.size()) {
-    last = pos;
-    pos += utf8::decode_replacing(text, pos).size;
-  }
-  text.resize(last);
+  if (!text.empty()) text.resize(last_char_start(text, text.size()));
 }
 
 // Ctrl+W: the trailing white space and the last word go, the space before that word stays.
+// Read from the end: the cost is the word's, not the text's.
 void delete_last_word(std::string& text) {
-  std::size_t trimmed = 0;  // length without trailing white space
-  for (std::size_t pos = 0; pos < text.size();) {
-    utf8::Char ch = utf8::decode_replacing(text, pos);
-    pos += ch.size;
-    if (!is_unicode_white_space(ch.code_point)) trimmed = pos;
-  }
-  std::size_t word_start = 0;
-  for (std::size_t pos = 0; pos < trimmed;) {
-    utf8::Char ch = utf8::decode_replacing(text, pos);
-    pos += ch.size;
-    if (is_unicode_white_space(ch.code_point)) word_start = pos;
-  }
-  text.resize(word_start);
+  const auto white_before = [&](std::size_t end) {
+    const std::size_t start = last_char_start(text, end);
+    return is_unicode_white_space(
+        utf8::decode_replacing(std::string_view(text).substr(0, end), start).code_point);
+  };
+  std::size_t pos = text.size();
+  while (pos > 0 && white_before(pos)) pos = last_char_start(text, pos);
+  while (pos > 0 && !white_before(pos)) pos = last_char_start(text, pos);
+  text.resize(pos);
 }
 
 bool has_control(const term::KeyEvent& key) {
@@ -168,7 +171,7 @@ void editor_key(TableView& view, const term::KeyEvent& key, const App& app) {
       view.run_sql(app);
     } else if (code.ch == U'u') {
       view.query.clear();
-      view.results.reset();
+      view.set_results(std::nullopt);
       view.message.reset();
       update_suggestions(view);
     } else if (code.ch == U'w') {
@@ -181,7 +184,7 @@ void editor_key(TableView& view, const term::KeyEvent& key, const App& app) {
   } else if (code.key == Key::Esc) {
     close_suggestions(view);
     view.query.clear();
-    view.results.reset();
+    view.set_results(std::nullopt);
     view.error.reset();
     view.message.reset();
     view.right_tab = RightTab::Browse;
@@ -275,16 +278,16 @@ void TableView::run_sql(const App& app) {
     sets = app.execute_query(query);
   } catch (const AppError& e) {
     error = e.display_text();
-    results.reset();
+    set_results(std::nullopt);
     return;
   }
   bool all_empty = true;
   for (const auto& s : sets) all_empty = all_empty && s.columns.empty() && s.rows.empty();
   if (all_empty) {
     message = "Script executed successfully.";
-    results.reset();
+    set_results(std::nullopt);
   } else {
-    results = std::move(sets);
+    set_results(std::move(sets));
   }
   error.reset();
 }

@@ -145,6 +145,79 @@ TEST_F(LoopFixture, AConsoleLineWrittenWhileTheScreenIsUpBringsAFullFrame) {
             updates[0]);  // after the console line: the screen is cleared and all drawn again
 }
 
+// A paste arrives as one key per byte with the next ones already waiting: typing in the
+// editor is then not drawn until the input stops, while every key still acts.
+TEST_F(LoopFixture, TypingWhileInputWaitsIsDrawnOnceTheInputStops) {
+  state.table_view.right_tab = ui::RightTab::Query;
+  for (char32_t c : std::u32string(U"abc def")) events.push_back(key(c));
+  std::vector<bool> placeholder_at_read;
+  EXPECT_THROW(run_app(
+                   *terminal, app, state,
+                   [&]() -> term::Event {
+                     placeholder_at_read.push_back(screen_has("SELECT * FROM ...;"));
+                     if (events.empty()) throw EventsRanOut{};
+                     auto e = events.front();
+                     events.pop_front();
+                     return e;
+                   },
+                   [&] { return !events.empty(); }),
+               EventsRanOut);
+  // Only the first frame was drawn before the last key; then the whole text at once.
+  std::vector<bool> expected(7, true);
+  expected.push_back(false);
+  EXPECT_EQ(placeholder_at_read, expected);
+  EXPECT_TRUE(screen_has("abc def█"));
+}
+
+// Keys that move a cursor the drawing keeps in range get their frame even while input
+// waits, so frames left out change nothing that later keys do; and the last screen is
+// the one drawn when every frame is drawn.
+TEST_F(LoopFixture, FramesLeftOutChangeNeitherKeysNorTheLastScreen) {
+  Catalog catalog{"db.local", 5432, "shop", {}, {}};
+  catalog.tables = {Table{"a", "public", "", 1, {"id"}}, Table{"b", "public", "", 2, {"id"}}};
+  app.catalog = catalog;
+  const auto named = [](term::Key k) { return KeyEvent{KeyCode(k)}; };
+  // Down past the last table: only a frame between two Downs brings the selection back
+  // to the last entry before the next one moves it.
+  std::vector<term::Event> script = {key(U';'), named(term::Key::Down), named(term::Key::Down),
+                                     named(term::Key::Down), named(term::Key::Up)};
+  for (char32_t c : std::u32string(U"sel\n x"))
+    script.push_back(c == U'\n' ? named(term::Key::Enter) : key(c));
+  script.push_back(named(term::Key::Backspace));
+  script.push_back(key(U'?'));
+
+  struct Outcome {
+    std::vector<std::string> screen;
+    std::optional<std::size_t> selected;
+    std::string query;
+  };
+  const auto run_with = [&](bool skip) {
+    ui::UiState s;
+    s.table_view.set_catalog(*app.catalog);
+    auto b = std::make_unique<widgets::TestBackend>(100, 30);
+    widgets::TestBackend* shown = b.get();
+    widgets::Terminal t(std::move(b));
+    std::deque<term::Event> left(script.begin(), script.end());
+    EXPECT_THROW(run_app(
+                     t, app, s,
+                     [&]() -> term::Event {
+                       if (left.empty()) throw EventsRanOut{};
+                       auto e = left.front();
+                       left.pop_front();
+                       return e;
+                     },
+                     [&] { return skip && !left.empty(); }),
+                 EventsRanOut);
+    return Outcome{shown->buffer().lines(), s.table_view.tables.selected, s.table_view.query};
+  };
+  const Outcome every = run_with(false);
+  const Outcome skipped = run_with(true);
+  EXPECT_EQ(every.selected, 0u);
+  EXPECT_EQ(skipped.selected, every.selected);
+  EXPECT_EQ(skipped.query, every.query);
+  EXPECT_EQ(skipped.screen, every.screen);
+}
+
 TEST(QuitKey, ControlWithLowerCaseQOnly) {
   EXPECT_TRUE(is_quit_key(key(U'q', KeyModifiers::CONTROL)));
   EXPECT_TRUE(is_quit_key(key(U'q', KeyModifiers::CONTROL | KeyModifiers::SHIFT)));

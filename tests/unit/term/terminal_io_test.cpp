@@ -126,5 +126,27 @@ TEST_F(EventReaderTest, ResizeThatArrivedWhileBusyIsNotLost) {
   EXPECT_EQ(std::get<KeyEvent>(reader.read()).code, KeyCode::character(U'x'));
 }
 
+// What the loop asks before it draws: is the next event already there? Bytes already
+// read count as well as bytes the terminal still holds; nothing waiting is answered at
+// once.
+TEST_F(EventReaderTest, InputWaitingCountsReadAndUnreadInput) {
+  EventReader reader(slave_);
+  EXPECT_FALSE(reader.input_waiting());
+  const auto eventually_waiting = [&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!reader.input_waiting()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      usleep(1000);
+    }
+    return true;
+  };
+  type("ab");
+  ASSERT_TRUE(eventually_waiting());
+  EXPECT_EQ(std::get<KeyEvent>(reader.read()).code, KeyCode::character(U'a'));
+  ASSERT_TRUE(eventually_waiting());
+  EXPECT_EQ(std::get<KeyEvent>(reader.read()).code, KeyCode::character(U'b'));
+  EXPECT_FALSE(reader.input_waiting());
+}
+
 }  // namespace
 }  // namespace term

@@ -5,9 +5,12 @@
 
 #include <functional>
 #include <limits>
+#include <random>
 
 #include "app/app.hpp"
+#include "app/unicode_text.hpp"
 #include "fakes.hpp"
+#include "platform/utf8/utf8.hpp"
 #include "ui/handle_key_event.hpp"
 
 namespace fw::ui {
@@ -376,6 +379,68 @@ TEST(Keys, TableWithoutDatabase) {
     App& mut = const_cast<App&>(app);
     for (const auto& k : c.keys) ASSERT_NO_THROW(handle_key_event(s, k, mut));
     c.after(s);
+  }
+}
+
+// Each step of a walk across the columns, not only where it ends: a key that jumped
+// several columns would still end on the last one.
+TEST(Keys, ColumnKeysMoveOneColumnPerPress) {
+  App app = offline_app();
+  UiState s = shown_state(app);
+  auto& v = s.table_view;
+  v.columns.clear();
+  for (int i = 0; i < 25; ++i) v.columns.push_back("c" + std::to_string(i));
+  v.grid.selected_column.reset();
+  for (std::size_t step = 1; step <= 26; ++step) {
+    handle_key_event(s, step % 2 ? ch('l') : named(Key::Right), app);
+    ASSERT_EQ(v.grid.selected_column, std::min<std::size_t>(step, 25)) << "after l " << step;
+  }
+  for (std::size_t step = 1; step <= 26; ++step) {
+    handle_key_event(s, step % 2 ? ch('j') : named(Key::Left), app);
+    ASSERT_EQ(v.grid.selected_column, step < 25 ? 25 - step : 0) << "after j " << step;
+    EXPECT_EQ(v.grid.selected, 0u);
+  }
+}
+
+// Backspace and Ctrl+W work from the end of the text; they take off what a read of the
+// whole text from the start would, also among bytes that are not well formed.
+TEST(Keys, BackspaceAndCtrlWTakeOffWhatAReadFromTheStartFinds) {
+  // The characters as a read from the start finds them: a bad byte is one of its own.
+  const auto characters = [](const std::string& text) {
+    std::vector<std::pair<std::size_t, char32_t>> out;  // start, code point
+    for (std::size_t pos = 0; pos < text.size();) {
+      const utf8::Char c = utf8::decode_replacing(text, pos);
+      out.emplace_back(pos, c.code_point);
+      pos += c.size;
+    }
+    return out;
+  };
+  const auto after_backspace = [&](const std::string& text) {
+    const auto chars = characters(text);
+    return chars.empty() ? text : text.substr(0, chars.back().first);
+  };
+  const auto after_ctrl_w = [&](const std::string& text) {
+    auto chars = characters(text);
+    while (!chars.empty() && is_unicode_white_space(chars.back().second)) chars.pop_back();
+    while (!chars.empty() && !is_unicode_white_space(chars.back().second)) chars.pop_back();
+    return text.substr(0, chars.empty() ? 0 : chars.back().first + utf8::decode_replacing(text, chars.back().first).size);
+  };
+  const std::vector<std::string> pieces = {
+      "a", " ", "\u3000", "\u00a0", "\n", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80",
+      "\xff", "\x80", "\xe2\x82", "\xed\xa0\x80", "\xc3", "\xf0\x9f"};
+  std::mt19937 rng(7);
+  App app = offline_app();
+  for (int n = 0; n < 3000; ++n) {
+    std::string text;
+    for (std::size_t i = rng() % 8; i > 0; --i) text += pieces[rng() % pieces.size()];
+    SCOPED_TRACE(::testing::PrintToString(text));
+    UiState s = shown_state(app);
+    set_query(s.table_view, text);
+    handle_key_event(s, named(Key::Backspace), app);
+    ASSERT_EQ(s.table_view.query, after_backspace(text));
+    set_query(s.table_view, text);
+    handle_key_event(s, ctrl('w'), app);
+    ASSERT_EQ(s.table_view.query, after_ctrl_w(text));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 
+#include "platform/widgets/paragraph.hpp"
 #include "ui/palette.hpp"
 
 namespace fw::ui {
@@ -143,6 +144,47 @@ TEST(EditorLines, SplitsAtLineFeedsAndEndsWithTheCursor) {
   lines = editor_lines("x\r");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].spans[1].content, "\r");
+}
+
+// Coloured only as far as an area can show, the text draws the same cells as when all
+// of it is coloured: long lines of words cut in the middle of a keyword, strings and
+// comments that run on, wide characters and combining marks.
+TEST(EditorLines, ColouringWhatShowsDrawsTheSameCells) {
+  const std::vector<std::string> pieces = {
+      "SELECT", "select", "transaction", "xy", " ", "  ", "'", "''", "\"", "--", "/*", "*/",
+      "12.5", ";", "<=", "é", "e\u0301\u0301", "\u4e2d", "\n", "\xff"};
+  std::mt19937 rng(2024);
+  for (int n = 0; n < 400; ++n) {
+    std::string text;
+    const std::size_t count = 1 + rng() % 300;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string& p = pieces[rng() % pieces.size()];
+      // Line feeds are rare, so that lines run past the area.
+      if (p == "\n" && rng() % 8 != 0) continue;
+      text += p;
+    }
+    const auto width = static_cast<std::uint16_t>(1 + rng() % 30);
+    const auto height = static_cast<std::uint16_t>(1 + rng() % 6);
+    const std::optional<widgets::Wrap> wraps[] = {widgets::Wrap{false}, widgets::Wrap{true},
+                                                  std::nullopt};
+    for (const auto& wrap : wraps) {
+      widgets::Paragraph p;
+      p.wrap = wrap;
+      const widgets::Rect area{0, 0, width, height};
+      p.text = widgets::Text(editor_lines(text));
+      widgets::Buffer whole(area);
+      p.render(area, whole);
+      p.text = widgets::Text(editor_lines(text, height, [&](std::string_view line) {
+        return p.reach(line, width, height);
+      }));
+      widgets::Buffer shown(area);
+      p.render(area, shown);
+      ASSERT_TRUE(shown.content() == whole.content())
+          << ::testing::PrintToString(shown.lines()) << " against "
+          << ::testing::PrintToString(whole.lines()) << " for " << ::testing::PrintToString(text) << " at " << width
+                              << "x" << height << (wrap ? wrap->trim ? " trimmed" : " wrapped" : "");
+    }
+  }
 }
 
 }  // namespace
