@@ -25,7 +25,7 @@ constexpr const char* ABORT_DB = "fw_api_export_abort";
 
 // Wide rows, so the server sends each as it comes: 100 a second once `slow_switch` holds a
 // row (empty during the catalog load, whose row count reads the view too). A whole export
-// would take a quarter of an hour, so only a read that never stops reaches the deadlines.
+// (of the 100,000 rows asked for) would take a quarter of an hour, so only a read that never stops reaches the deadlines.
 constexpr const char* SETUP = R"sql(
   CREATE TABLE slow_switch (on_ bool);
   CREATE VIEW trickle AS
@@ -80,7 +80,7 @@ TEST(ExportAbort, ClientGoneEndsTheReadAndFreesItsConnection) {
     boost::asio::write(
         client,
         boost::asio::buffer(std::string(
-            "GET /api/table/public/trickle/export/csv HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")));
+            "GET /api/table/public/trickle/export/csv?limit=100000 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")));
     // The file is on its way: its first rows have arrived.
     std::string got;
     while (got.find("\n1,") == std::string::npos) {
