@@ -4,9 +4,11 @@
 // under wrk against a minimal loop serving the same bytes; a large result through
 // /api/query and through the data route against psql -At (time, and the server's peak
 // memory against the reply's size); the resident size after three large replies in a
-// row; and a CSV export against COPY through psql.
+// row; and the three exports of a large table against COPY ... TO STDOUT through libpq
+// (time, time to the first byte, and the server's peak memory).
 //
-// The large results have FW_BENCH_API_ROWS rows (default 1,000,000).
+// The large results have FW_BENCH_API_ROWS rows (default 1,000,000), the exports
+// FW_BENCH_API_EXPORT_ROWS (default 5,000,000).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,7 +19,6 @@
 
 #include <libpq-fe.h>
 
-#include "api/export_writers.hpp"
 #include "app/app.hpp"
 #include "floor_server.hpp"
 #include "probes.hpp"
@@ -161,12 +162,71 @@ void catalog_size(int tables, int views) {
   drop_database(db);
 }
 
+// COPY of the table through libpq, its data read and thrown away: the floor of an export.
+double copy_seconds(const std::string& info, const char* sql, std::size_t& bytes) {
+  return bench::best_seconds_of(3, [&] {
+    PGconn* c = PQconnectdb(info.c_str());
+    PGresult* r = PQexec(c, sql);
+    if (PQresultStatus(r) != PGRES_COPY_OUT) std::fprintf(stderr, "COPY failed: %s", PQerrorMessage(c));
+    PQclear(r);
+    bytes = 0;
+    char* data = nullptr;
+    for (int n; (n = PQgetCopyData(c, &data, 0)) > 0;) {
+      bytes += static_cast<std::size_t>(n);
+      PQfreemem(data);
+    }
+    while ((r = PQgetResult(c)) != nullptr) PQclear(r);
+    PQfinish(c);
+  });
+}
+
+void exports_against_copy(const bench::ServerProcess& server, const std::string& info) {
+  std::size_t copy_bytes = 0;
+  const double copy_s = copy_seconds(
+      info, "COPY public.export_rows TO STDOUT (FORMAT csv, HEADER)", copy_bytes);
+  const char* rows_env = std::getenv("FW_BENCH_API_EXPORT_ROWS");
+  std::printf("exports of %s rows (best of 2 runs, largest peak), COPY ... TO STDOUT (FORMAT csv) "
+              "through libpq %.2f s for %.1f MB\n",
+              rows_env != nullptr ? rows_env : "5000000", copy_s, copy_bytes / 1e6);
+  struct Goal {
+    const char* format;
+    double ratio;
+  };
+  for (const Goal goal : {Goal{"csv", 1.1}, Goal{"json", 1.5}, Goal{"sql", 1.5}}) {
+    const std::string target =
+        std::string("/api/table/public/export_rows/export/") + goal.format + "?limit=18446744073709551615";
+    double best_s = 0, first_s = 0, growth_mb = 0;
+    std::size_t bytes = 0;
+    for (int run = 0; run < 2; ++run) {
+      bench::reset_peak(server.pid);
+      const long before = bench::proc_kb(server.pid, "VmRSS");
+      bench::LargeBody reply;
+      const double s = bench::seconds_of([&] { reply = bench::http_get_large(server.port, target); });
+      if (reply.status != 200 || !reply.complete) {
+        std::fprintf(stderr, "%s export: status %u, %s\n", goal.format, reply.status,
+                     reply.complete ? "complete" : "cut short");
+        std::exit(1);
+      }
+      growth_mb = std::max(growth_mb, (bench::proc_kb(server.pid, "VmHWM") - before) / 1024.0);
+      if (run == 0 || s < best_s) best_s = s, first_s = reply.first_byte_seconds;
+      bytes = reply.size;
+    }
+    std::printf("  %-4s %7.1f MB: %.2f s, %.2fx COPY (goal %.1fx, %s); first byte %.3f s (goal 0.2 s, %s);"
+                " peak memory +%.1f MiB (goal 64 MiB, %s)\n",
+                goal.format, bytes / 1e6, best_s, best_s / copy_s, goal.ratio,
+                verdict(best_s / copy_s <= goal.ratio), first_s, verdict(first_s <= 0.2), growth_mb,
+                verdict(growth_mb <= 64));
+  }
+}
+
 }  // namespace
 
 int main() {
   const char* rows_env = std::getenv("FW_BENCH_API_ROWS");
   const long big_rows = rows_env != nullptr ? std::atol(rows_env) : 1000000;
   const std::string big_n = std::to_string(big_rows);
+  const char* export_env = std::getenv("FW_BENCH_API_EXPORT_ROWS");
+  const std::string export_n = export_env != nullptr ? export_env : "5000000";
   recreate_database(DATABASE);
   admin(DATABASE,
         "CREATE TABLE page_rows AS SELECT g AS id, 'name ' || g AS name, g * 0.5::float8 AS amount,"
@@ -175,6 +235,11 @@ int main() {
         " now()::text AS at, g % 3 = 0 AS flag, 'note ' || repeat('x', g % 40) AS note"
         " FROM generate_series(1, " +
             big_n +
+            ") g;"
+            "CREATE TABLE export_rows AS SELECT g AS id, md5(g::text) AS label, g * 0.25::float8 AS amount,"
+            " now()::text AS at, g % 3 = 0 AS flag, 'note ' || repeat('x', g % 40) AS note"
+            " FROM generate_series(1, " +
+            export_n +
             ") g;"
             "ANALYZE");
 
@@ -255,41 +320,8 @@ int main() {
   memory_given_back("data route, large limit", server,
                     [&] { return bench::http_get_large(server.port, data_target); });
 
-  // 5. The CSV export of the whole table.
-  const long rss_before = bench::proc_kb(server.pid, "VmRSS");
-  bench::reset_peak(server.pid);
-  std::size_t file_bytes = 0;
-  const fw::Table* big_table = app.find_table("public", "big");
-  fw::QueryResult big_result;
-  const double app_big_s = bench::seconds_of(
-      [&] { big_result = app.fetch_page(*big_table, 0, static_cast<std::uint64_t>(big_rows)); });
-  const double writer_s = bench::seconds_of([&] {
-    fw::api::CsvWriter writer;
-    writer.columns(big_result.columns);
-    for (auto& row : big_result.rows) writer.row(row);
-    writer.finish();
-  });
-  const double export_s = bench::seconds_of([&] {
-    file_bytes =
-        bench::http_get_large(server.port, "/api/table/public/big/export/csv?limit=" + big_n).size;
-  });
-  const long peak_kb = bench::proc_kb(server.pid, "VmHWM");
-  const fw::ConnectionConfig c = bench::test_server_config();
-  const std::string copy_cmd = "PGPASSWORD='" + c.password + "' psql -X -q -h " + c.host + " -p " +
-                               std::to_string(c.port) + " -U " + c.user + " -d " + DATABASE +
-                               " -c 'COPY big TO STDOUT (FORMAT csv, HEADER)' > /dev/null";
-  const double copy_s = bench::best_seconds_of(3, [&] {
-    if (std::system(copy_cmd.c_str()) != 0) std::fprintf(stderr, "psql COPY failed\n");
-  });
-  const double file_mb = file_bytes / 1e6;
-  const double growth_mb = (peak_kb - rss_before) / 1e3;
-  std::printf("CSV export of %ld rows, %.1f MB\n", big_rows, file_mb);
-  std::printf("  route %.2f s, COPY through psql %.2f s: %.2fx (goal 1.5x, %s)\n", export_s, copy_s,
-              export_s / copy_s, verdict(export_s / copy_s <= 1.5));
-  std::printf("  of which the App's read of the rows %.2f s, the CSV writer %.2f s\n", app_big_s,
-              writer_s);
-  std::printf("  server peak memory %.1f MB above its size before: %.2fx the file (goal 3x, %s)\n",
-              growth_mb, growth_mb / file_mb, verdict(growth_mb <= 3 * file_mb));
+  // 5. The exports of a large table against COPY through libpq.
+  exports_against_copy(server, info);
   std::printf("%s\n", all_met ? "every goal met" : "some goals NOT met");
 
   std::fflush(stdout);

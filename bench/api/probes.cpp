@@ -50,12 +50,15 @@ LargeBody exchange_large(std::uint16_t port,
                          beast::http::request<beast::http::string_body> request) {
   asio::io_context io;
   tcp::socket socket(io);
+  const auto start = std::chrono::steady_clock::now();
   send_request(socket, port, request);
   beast::flat_buffer buffer;
   beast::http::response_parser<beast::http::buffer_body> parser;
   parser.body_limit(std::numeric_limits<std::uint64_t>::max());
   beast::http::read_header(socket, buffer, parser);
   LargeBody out;
+  out.first_byte_seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   out.status = parser.get().result_int();
   static char chunk[1 << 16];
   while (!parser.is_done()) {
@@ -68,6 +71,7 @@ LargeBody exchange_large(std::uint16_t port,
     if (out.body.size() < 256) out.body.append(chunk, std::min<std::size_t>(n, 256));
     out.size += n;
   }
+  out.complete = parser.is_done();
   return out;
 }
 

@@ -20,6 +20,8 @@ struct LargeBody {
   unsigned status = 0;
   std::size_t size = 0;
   std::string body;
+  double first_byte_seconds = 0;  // from the request's send to the reply's first bytes
+  bool complete = false;          // the body came to its end, not cut short
 };
 LargeBody http_get_large(std::uint16_t port, const std::string& target);
 LargeBody http_post_json_large(std::uint16_t port, const std::string& target,

@@ -1,14 +1,20 @@
 #include "api/export_route.hpp"
 
+#include <boost/asio/post.hpp>
+#include <boost/asio/this_coro.hpp>
+
 #include <cstdint>
 #include <memory>
 
+#include "api/export_pieces.hpp"
 #include "api/export_writers.hpp"
 #include "platform/http/query.hpp"
 
 namespace fw::api {
 
 namespace {
+
+using AppGuard = runtime::AsyncMutex<App>::Guard;
 
 struct Format {
   std::string_view name;
@@ -25,7 +31,7 @@ constexpr Format FORMATS[] = {
 // that a failing read answers 500 before the format is looked at.
 class DiscardRows final : public RowSink {
  public:
-  void columns(const std::vector<std::string>&) override {}
+  void columns(const std::vector<TableColumn>&) override {}
   void row(std::vector<CellValue>&) override {}
 };
 
@@ -33,22 +39,38 @@ class DiscardRows final : public RowSink {
 // connection is closed at once rather than at the end of the table.
 struct ClientGone {};
 
+// A look at the client's socket now and then while rows are read: it is a system call,
+// so once every so many rows is soon enough.
+class ClientWatch {
+ public:
+  explicit ClientWatch(const http::Request* request) : request_(request) {}
+  // Throws ClientGone once the client has gone.
+  void check() {
+    if (request_ != nullptr && ++rows_ % CHECK_EVERY == 0 && request_->client_gone())
+      throw ClientGone{};
+  }
+  // The request is no longer the handler's to look at.
+  void stop() { request_ = nullptr; }
+
+ private:
+  static constexpr std::uint64_t CHECK_EVERY = 256;
+  const http::Request* request_;
+  std::uint64_t rows_ = 0;
+};
+
 // Passes the rows on while the client is still there.
 class WhileClientThere final : public RowSink {
  public:
-  WhileClientThere(const http::Request& request, RowSink& sink) : request_(request), sink_(sink) {}
-  void columns(const std::vector<std::string>& names) override { sink_.columns(names); }
+  WhileClientThere(const http::Request& request, RowSink& sink) : watch_(&request), sink_(sink) {}
+  void columns(const std::vector<TableColumn>& columns) override { sink_.columns(columns); }
   void row(std::vector<CellValue>& cells) override {
-    // A look at the socket is a system call: once every so many rows is soon enough.
-    if (++rows_ % CHECK_EVERY == 0 && request_.client_gone()) throw ClientGone{};
+    watch_.check();
     sink_.row(cells);
   }
 
  private:
-  static constexpr std::uint64_t CHECK_EVERY = 256;
-  const http::Request& request_;
+  ClientWatch watch_;
   RowSink& sink_;
-  std::uint64_t rows_ = 0;
 };
 
 // Path separators would make the browser's file name a path, or be cut to the last part.
@@ -66,6 +88,64 @@ std::unique_ptr<ExportWriter> writer_for(std::string_view format, const Table& t
   return std::make_unique<SqlWriter>(table.schema, table.name);
 }
 
+// Hands the file on in pieces as the writer fills them. Pieces are large enough that
+// sending them costs little per byte, and small enough to be many in a large file. Until
+// the first piece is handed on the handler still waits, and the client is watched as the
+// rows come; after it, the request is the connection's again and a client that leaves
+// shows as a failed send.
+class PieceByPiece final : public RowSink {
+ public:
+  PieceByPiece(ExportWriter& writer, FilePieces& pieces, const http::Request& request)
+      : writer_(writer), pieces_(pieces), watch_(&request) {}
+  void columns(const std::vector<TableColumn>& columns) override { writer_.columns(columns); }
+  void row(std::vector<CellValue>& cells) override {
+    writer_.row(cells);
+    if (writer_.pending() < PIECE) {
+      watch_.check();
+      return;
+    }
+    watch_.stop();
+    if (!pieces_.put(writer_.take())) throw ClientGone{};
+  }
+
+ private:
+  static constexpr std::size_t PIECE = 256 * 1024;
+  ExportWriter& writer_;
+  FilePieces& pieces_;
+  ClientWatch watch_;
+};
+
+// What an export reads: which table, which rows, in which form.
+struct ExportRead {
+  const Table* table;
+  std::optional<RowRange> page;
+  const Format* format;
+};
+
+// Reads and writes the file on the blocking executor, handing it on in pieces; holds the
+// app lock until the read is over.
+void start_file(WebState state, AppGuard app, ExportRead read, const http::Request& request,
+                std::shared_ptr<FilePieces> pieces) {
+  asio::post(state.blocking, [state, app = std::move(app), read, &request, pieces]() mutable {
+    const std::unique_ptr<ExportWriter> writer = writer_for(read.format->name, *read.table);
+    // JSON is a file for reading and keeps every column; the others load back.
+    const GeneratedColumns generated =
+        read.format->name == "json" ? GeneratedColumns::Kept : GeneratedColumns::LeftOut;
+    try {
+      PieceByPiece sink(*writer, *pieces, request);
+      app->read_rows(*read.table, read.page, sink, SessionUse::Export, generated);
+      writer->finish();
+      pieces->end(writer->take());
+    } catch (const AppError& e) {
+      pieces->fail(e.display_text());
+    } catch (const ClientGone&) {
+      // Nobody to send to: the read's connection is closed on the way out.
+      pieces->fail("the client closed the connection");
+    }
+    app.unlock();
+  });
+}
+
 }  // namespace
 
 asio::awaitable<http::Response> export_table(WebState state, const http::Request& request) {
@@ -81,38 +161,45 @@ asio::awaitable<http::Response> export_table(WebState state, const http::Request
   if (table == nullptr) co_return error_response("Table not found", 404);
 
   const bool page = limit_given.has_value() || table->row_count.value_or(0) > EXPORT_DEFAULT_LIMIT;
-  const std::uint64_t offset = offset_given.value_or(0);
-  const std::uint64_t limit = limit_given.value_or(EXPORT_DEFAULT_LIMIT);
+  const std::optional<RowRange> range =
+      page ? std::optional(RowRange{offset_given.value_or(0), limit_given.value_or(EXPORT_DEFAULT_LIMIT)})
+           : std::nullopt;
+  const Format* chosen = nullptr;
+  for (const Format& f : FORMATS)
+    if (f.name == format) chosen = &f;
 
-  // Reading and writing both run off the I/O threads: a large file takes a while.
-  std::optional<std::string> failure;
-  http::Response reply;
-  try {
-    reply = co_await run_blocking(state.blocking, [&, a = &*app]() -> http::Response {
-      const Format* chosen = nullptr;
-      for (const Format& f : FORMATS)
-        if (f.name == format) chosen = &f;
-      // The file is written as the rows arrive; a read failing part-way throws, and the
-      // half-built file goes with the writer.
-      const std::unique_ptr<ExportWriter> writer =
-          chosen ? writer_for(chosen->name, *table) : nullptr;
-      DiscardRows discard;
-      WhileClientThere sink(request, writer ? static_cast<RowSink&>(*writer) : discard);
-      a->read_rows(*table, page ? std::optional(RowRange{offset, limit}) : std::nullopt, sink,
-                   SessionUse::Export);
-      if (chosen == nullptr) return http::text("Unsupported format. Use csv, json, or sql.", 400);
-
-      http::Response r = http::bytes(writer->finish(), std::string(chosen->content_type));
-      r.set_header("content-disposition",
-                   http::attachment(download_name(schema, name, chosen->name)));
-      return r;
-    });
-  } catch (const AppError& e) {
-    failure = e.display_text();
-  } catch (const ClientGone&) {
-    failure = "the client closed the connection";
+  if (chosen == nullptr) {
+    // Read all the same, off the I/O threads, while the client is still there.
+    std::optional<std::string> failure;
+    try {
+      co_await run_blocking(state.blocking, [&, a = &*app] {
+        DiscardRows discard;
+        WhileClientThere sink(request, discard);
+        a->read_rows(*table, range, sink, SessionUse::Export);
+      });
+    } catch (const AppError& e) {
+      failure = e.display_text();
+    } catch (const ClientGone&) {
+      failure = "the client closed the connection";
+    }
+    if (failure) co_return error_response(*failure, 500);
+    co_return http::text("Unsupported format. Use csv, json, or sql.", 400);
   }
-  if (failure) co_return error_response(*failure, 500);
+
+  // Until the first piece is there a failure is still an error reply; after it the file is
+  // on its way, and a failure can only cut it short.
+  auto pieces = std::make_shared<FilePieces>(co_await asio::this_coro::executor);
+  start_file(state, std::move(app), ExportRead{table, range, chosen}, request, pieces);
+  FilePieces::Next first = co_await pieces->next();
+  if (first.failure) {
+    pieces->close();
+    co_return error_response(*first.failure, 500);
+  }
+  http::Response reply = http::bytes(std::move(first.piece), std::string(chosen->content_type));
+  reply.set_header("content-disposition",
+                   http::attachment(download_name(schema, name, chosen->name)));
+  // A file that fits in one piece goes as one body with its length.
+  if (!first.last) reply.stream = rest_of_file(std::move(pieces));
   co_return reply;
 }
 

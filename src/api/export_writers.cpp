@@ -5,7 +5,7 @@
 #include <numeric>
 
 #include "app/catalog.hpp"
-#include "platform/utf8/utf8.hpp"
+#include "api/json_text.hpp"
 
 namespace fw::api {
 
@@ -46,16 +46,6 @@ void append_csv_text(std::string& out, std::string_view text) {
 // the data.
 void append_csv_field(std::string& out, const CellValue& cell) {
   if (!cell.is_null()) append_csv_text(out, cell.raw());
-}
-
-std::string sql_literal(const CellValue& cell) {
-  if (cell.is_null()) return "NULL";
-  std::string out = "'";
-  for (char c : cell.raw()) {
-    if (c == '\'') out += '\'';
-    out += c;
-  }
-  return out + "'";
 }
 
 // The members of a row object in key order; a repeated column name keeps its last cell.
@@ -107,69 +97,31 @@ void append_object(std::string& out, const std::vector<std::string>& columns,
 
 }  // namespace
 
-void append_json_string(std::string& out, std::string_view text) {
-  static constexpr char HEX[] = "0123456789abcdef";
-  out += '"';
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        ++i;
-        continue;
-      case '\\':
-        out += "\\\\";
-        ++i;
-        continue;
-      case '\b':
-        out += "\\b";
-        ++i;
-        continue;
-      case '\f':
-        out += "\\f";
-        ++i;
-        continue;
-      case '\n':
-        out += "\\n";
-        ++i;
-        continue;
-      case '\r':
-        out += "\\r";
-        ++i;
-        continue;
-      case '\t':
-        out += "\\t";
-        ++i;
-        continue;
-      default: break;
-    }
-    if (c < 0x20) {
-      out += "\\u00";
-      out += HEX[c >> 4];
-      out += HEX[c & 0xf];
-      ++i;
-      continue;
-    }
-    const utf8::Sequence s = utf8::read(text, i);
-    if (s.form == utf8::Form::whole) {
-      out.append(text.data() + i, s.size);
-      i += s.size;
-    } else {
-      utf8::append(out, utf8::REPLACEMENT_CHARACTER);  // for a byte that starts no valid sequence
-      ++i;
+void append_sql_literal(std::string& out, const CellValue& cell) {
+  if (cell.is_null()) {
+    out += "NULL";
+    return;
+  }
+  const std::string& text = cell.raw();
+  const bool backslash = text.find('\\') != std::string::npos;
+  out += backslash ? "E'" : "'";
+  if (!backslash && text.find('\'') == std::string::npos) {
+    out += text;
+  } else {
+    for (char c : text) {
+      if (c == '\'' || c == '\\') out += c;
+      out += c;
     }
   }
-  out += '"';
+  out += '\'';
 }
 
-void CsvWriter::columns(const std::vector<std::string>& names) {
-  for (std::size_t i = 0; i < names.size(); ++i) {
+void CsvWriter::columns(const std::vector<TableColumn>& columns) {
+  for (std::size_t i = 0; i < columns.size(); ++i) {
     if (i > 0) out_ += ',';
-    append_csv_text(out_, names[i]);
+    append_csv_text(out_, columns[i].name);
   }
   out_ += '\n';
-  header_written_ = true;
 }
 
 void CsvWriter::row(std::vector<CellValue>& cells) {
@@ -180,13 +132,9 @@ void CsvWriter::row(std::vector<CellValue>& cells) {
   out_ += '\n';
 }
 
-std::string CsvWriter::finish() {
-  if (!header_written_) columns({});  // no rows: the header line of no columns
-  return std::move(out_);
-}
-
-void JsonWriter::columns(const std::vector<std::string>& names) {
-  columns_ = names;
+void JsonWriter::columns(const std::vector<TableColumn>& columns) {
+  columns_.clear();
+  for (const TableColumn& column : columns) columns_.push_back(column.name);
   order_ = member_order(columns_);
 }
 
@@ -196,27 +144,27 @@ void JsonWriter::row(std::vector<CellValue>& cells) {
   append_object(out_, columns_, cells, order_);
 }
 
-std::string JsonWriter::finish() {
-  out_ += any_row_ ? "\n]" : "[]";
-  return std::move(out_);
-}
+void JsonWriter::finish() { out_ += any_row_ ? "\n]" : "[]"; }
 
 SqlWriter::SqlWriter(const std::string& schema, const std::string& name)
     : table_(quoted_table_name(schema, name)) {}
 
-void SqlWriter::columns(const std::vector<std::string>& names) {
+void SqlWriter::columns(const std::vector<TableColumn>& columns) {
   prefix_ = "INSERT INTO " + table_;
   // "()" is no column list to PostgreSQL: a row of a table without columns is its defaults.
-  if (names.empty()) {
+  if (columns.empty()) {
     prefix_ += " DEFAULT VALUES";
     return;
   }
   prefix_ += " (";
-  for (std::size_t i = 0; i < names.size(); ++i) {
+  bool identity = false;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
     if (i > 0) prefix_ += ", ";
-    append_quoted_identifier(prefix_, names[i]);
+    append_quoted_identifier(prefix_, columns[i].name);
+    identity = identity || columns[i].identity;
   }
-  prefix_ += ") VALUES (";
+  // Without it a GENERATED ALWAYS identity refuses the values the file carries.
+  prefix_ += identity ? ") OVERRIDING SYSTEM VALUE VALUES (" : ") VALUES (";
 }
 
 void SqlWriter::row(std::vector<CellValue>& cells) {
@@ -227,11 +175,9 @@ void SqlWriter::row(std::vector<CellValue>& cells) {
   }
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) out_ += ", ";
-    out_ += sql_literal(cells[i]);
+    append_sql_literal(out_, cells[i]);
   }
   out_ += ");\n";
 }
-
-std::string SqlWriter::finish() { return std::move(out_); }
 
 }  // namespace fw::api

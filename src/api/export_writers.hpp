@@ -1,11 +1,12 @@
 #pragma once
 // The three export files of a table read. Each loads back exactly: only a real SQL NULL is
 // written as a null (the empty CSV field, JSON null, SQL NULL), a byte array as its hex
-// text. The writers take rows as a read hands them on and build the file as they go, so
-// an export holds the file and one row rather than every row's cells as well.
+// text. The writers take rows as a read hands them on and build the file as they go; the
+// caller takes what is written now and then, so an export holds a piece of the file.
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/cell_value.hpp"
@@ -13,10 +14,17 @@
 
 namespace fw::api {
 
-// A file built row by row; `finish` gives it once the last row is in.
+// A file built row by row.
 class ExportWriter : public RowSink {
  public:
-  virtual std::string finish() = 0;
+  // The bytes written since the last call.
+  std::string take() { return std::exchange(out_, {}); }
+  std::size_t pending() const { return out_.size(); }
+  // Ends the file once the last row is in; `take` then gives its last bytes.
+  virtual void finish() {}
+
+ protected:
+  std::string out_;
 };
 
 // CSV as PostgreSQL's COPY ... (FORMAT csv, HEADER) writes it: a header line of the column
@@ -26,48 +34,42 @@ class ExportWriter : public RowSink {
 // double quotes doubled.
 class CsvWriter final : public ExportWriter {
  public:
-  void columns(const std::vector<std::string>& names) override;
+  void columns(const std::vector<TableColumn>& columns) override;
   void row(std::vector<CellValue>& cells) override;
-  std::string finish() override;
-
- private:
-  std::string out_;
-  bool header_written_ = false;
 };
 
 // A JSON array of one object per row, keys in ascending byte order, two-space indent; "[]"
-// without rows.
+// without rows. Strings as every JSON reply writes them.
 class JsonWriter final : public ExportWriter {
  public:
-  void columns(const std::vector<std::string>& names) override;
+  void columns(const std::vector<TableColumn>& columns) override;
   void row(std::vector<CellValue>& cells) override;
-  std::string finish() override;
+  void finish() override;
 
  private:
-  std::string out_;
   std::vector<std::string> columns_;
   std::vector<std::size_t> order_;
   bool any_row_ = false;
 };
 
-// One "INSERT INTO ... (...) VALUES (...);" line per row into the table `schema`.`name`
-// (NULL, or the text between single quotes with each quote doubled); a table without
-// columns gets "INSERT INTO ... DEFAULT VALUES;" per row.
+// One "INSERT INTO ... (...) VALUES (...);" line per row into the table `schema`.`name`,
+// with OVERRIDING SYSTEM VALUE when a column is an identity, so the same values go back
+// in. A value is NULL or the text between single quotes with each quote doubled, as E'...'
+// with its backslashes doubled too when it holds one: that means the same text whether or
+// not the loading session has standard_conforming_strings on. A table without columns gets
+// "INSERT INTO ... DEFAULT VALUES;" per row.
 class SqlWriter final : public ExportWriter {
  public:
   SqlWriter(const std::string& schema, const std::string& name);
-  void columns(const std::vector<std::string>& names) override;
+  void columns(const std::vector<TableColumn>& columns) override;
   void row(std::vector<CellValue>& cells) override;
-  std::string finish() override;
 
  private:
   std::string table_;
   std::string prefix_;
-  std::string out_;
 };
 
-// `text` as a JSON string, quotes included; invalid UTF-8 from the database is replaced,
-// never fatal.
-void append_json_string(std::string& out, std::string_view text);
+// The SQL literal of a cell, as the SQL file writes it.
+void append_sql_literal(std::string& out, const CellValue& cell);
 
 }  // namespace fw::api

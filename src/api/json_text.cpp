@@ -1,6 +1,6 @@
 #include "api/json_text.hpp"
 
-#include <nlohmann/json.hpp>
+#include "platform/utf8/utf8.hpp"
 
 #include <array>
 #include <charconv>
@@ -19,33 +19,6 @@ constexpr std::array<unsigned char, 256> byte_classes() {
   return classes;
 }
 constexpr std::array<unsigned char, 256> BYTE_CLASS = byte_classes();
-
-// The length of the well-formed UTF-8 sequence at `p` (no overlong forms, no surrogates,
-// nothing above U+10FFFF), or 0.
-std::size_t utf8_length(const unsigned char* p, const unsigned char* end) {
-  const unsigned char c = p[0];
-  std::size_t n;
-  unsigned low = 0x80, high = 0xbf;  // allowed range of the second byte
-  if (c >= 0xc2 && c <= 0xdf) {
-    n = 2;
-  } else if (c >= 0xe0 && c <= 0xef) {
-    n = 3;
-    if (c == 0xe0) low = 0xa0;
-    if (c == 0xed) high = 0x9f;
-  } else if (c >= 0xf0 && c <= 0xf4) {
-    n = 4;
-    if (c == 0xf0) low = 0x90;
-    if (c == 0xf4) high = 0x8f;
-  } else {
-    return 0;
-  }
-  if (static_cast<std::size_t>(end - p) < n) return 0;
-  if (p[1] < low || p[1] > high) return 0;
-  for (std::size_t k = 2; k < n; ++k) {
-    if ((p[k] & 0xc0) != 0x80) return 0;
-  }
-  return n;
-}
 
 void append_escape(std::string& out, unsigned char c) {
   switch (c) {
@@ -66,11 +39,11 @@ void append_escape(std::string& out, unsigned char c) {
 
 }  // namespace
 
-void append_reply_string(std::string& out, std::string_view text) {
-  const std::size_t start = out.size();
+void append_json_string(std::string& out, std::string_view text) {
   out += '"';
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
+  const auto* first = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* p = first;
+  const auto* end = first + text.size();
   while (p < end) {
     const auto* run = p;
     while (p < end && BYTE_CLASS[*p] == PLAIN) ++p;
@@ -80,14 +53,16 @@ void append_reply_string(std::string& out, std::string_view text) {
       append_escape(out, *p++);
       continue;
     }
-    const std::size_t n = utf8_length(p, end);
-    if (n == 0) {
-      // Rare (a database in a single-byte encoding): the library's own replacement rules.
-      out.resize(start);
-      out += nlohmann::json(std::string(text))
-                 .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-      return;
+    const std::size_t at = static_cast<std::size_t>(p - first);
+    const utf8::Sequence s = utf8::read(text, at);
+    if (s.form != utf8::Form::whole) {
+      // Invalid UTF-8 (a database in a single-byte encoding): one U+FFFD for each
+      // maximal subpart, as the JSON library replaces it too.
+      utf8::append(out, utf8::REPLACEMENT_CHARACTER);
+      p += utf8::maximal_subpart(text, at);
+      continue;
     }
+    const std::size_t n = s.size;
     out.append(reinterpret_cast<const char*>(p), n);
     p += n;
   }

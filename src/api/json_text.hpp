@@ -10,7 +10,7 @@ namespace fw::api {
 // `text` as a JSON string: quotation mark, reverse solidus and control characters
 // escaped, everything else as UTF-8; invalid UTF-8 replaced as the library replaces it
 // (the export files have their own rule for that).
-void append_reply_string(std::string& out, std::string_view text);
+void append_json_string(std::string& out, std::string_view text);
 
 void append_reply_number(std::string& out, std::uint64_t value);
 

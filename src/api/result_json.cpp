@@ -19,7 +19,7 @@ void ResultJson::open_rows(const std::vector<std::string>& names) {
   out_ += "\"columns\":[";
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) out_ += ',';
-    append_reply_string(out_, names[i]);
+    append_json_string(out_, names[i]);
   }
   out_ += "],";
   out_ += middle_;
@@ -35,7 +35,7 @@ void ResultJson::row(std::span<const std::string_view> texts) {
   out_ += '[';
   for (std::size_t i = 0; i < texts.size(); ++i) {
     if (i > 0) out_ += ',';
-    append_reply_string(out_, texts[i]);
+    append_json_string(out_, texts[i]);
   }
   out_ += ']';
 }

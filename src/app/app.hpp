@@ -35,11 +35,14 @@ class App {
   QueryResult fetch_page(const Table& table, std::uint64_t offset, std::uint64_t limit) const;
   QueryResult fetch_all(const Table& table) const;
   // The rows of the whole table, or of one page, handed to `sink` as they arrive, on a
-  // fresh connection. Fails like fetch_page and fetch_all, also after some rows went to
-  // the sink; an exception of the sink goes on unchanged. An export reads with the
-  // settings of SessionUse::Export, so its file loads back under any session settings.
+  // fresh connection; first the table's columns as the server's catalog has them then
+  // (`generated` says whether the generated ones are read). Fails like fetch_page and
+  // fetch_all, also after some rows went to the sink; an exception of the sink goes on
+  // unchanged. An export reads with the settings of SessionUse::Export, so its file loads
+  // back under any session settings.
   void read_rows(const Table& table, std::optional<RowRange> page, RowSink& sink,
-                 SessionUse use = SessionUse::Reads) const;
+                 SessionUse use = SessionUse::Reads,
+                 GeneratedColumns generated = GeneratedColumns::Kept) const;
   // fetch_page (with a page) or fetch_all, handing the rows to `sink` as they arrive as
   // display texts. Fails like them, also after some rows went to the sink.
   void stream_rows(const Table& table, std::optional<RowRange> page, ResultSink& sink) const;

@@ -1,6 +1,6 @@
 #pragma once
 // Reading a catalog table row by row: the rows are handed on as they arrive, so a large
-// read never holds them all (an export builds its file as the rows come).
+// read never holds them all (an export writes its file as the rows come).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,17 +17,31 @@ struct RowRange {
   std::uint64_t limit = 0;
 };
 
+// A column of a read as the server's catalog describes it when the read starts.
+struct TableColumn {
+  std::string name;
+  bool identity = false;   // GENERATED ... AS IDENTITY
+  bool generated = false;  // GENERATED ALWAYS AS (...): computed by the server, never given
+};
+
+// Whether a read takes the generated columns. A file meant to be loaded back leaves them
+// out, as COPY does: the server computes them again and refuses values for them.
+enum class GeneratedColumns { Kept, LeftOut };
+
 // Receives the rows of one read in order.
 class RowSink {
  public:
   virtual ~RowSink() = default;
-  // Once, before the first row, with the names taken from it; not called without rows.
-  virtual void columns(const std::vector<std::string>& names) = 0;
+  // Once, before the first row, also when no row comes: the columns read, in order.
+  virtual void columns(const std::vector<TableColumn>& columns) = 0;
   // One cell per column, converted as `row_to_cells` does; the sink may take the cells.
   virtual void row(std::vector<CellValue>& cells) = 0;
 };
 
 // The statement that reads the table: "SELECT * FROM {}" with LIMIT and OFFSET for a page.
 std::string table_read_statement(const Table& table, std::optional<RowRange> page);
+// The same with the given columns in place of *.
+std::string table_read_statement(const Table& table, std::optional<RowRange> page,
+                                 const std::vector<TableColumn>& columns);
 
 }  // namespace fw

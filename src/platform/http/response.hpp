@@ -3,9 +3,11 @@
 // What a handler gives back, and the reply helpers shared by handlers and the
 // framework's own rejections.
 
+#include <boost/asio/awaitable.hpp>
 #include <nlohmann/json_fwd.hpp>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,11 +19,26 @@ namespace http {
 inline constexpr std::string_view TEXT_PLAIN = "text/plain; charset=utf-8";
 inline constexpr std::string_view APPLICATION_JSON = "application/json";
 
+// The rest of a body that is sent as it is made (chunked transfer coding), so that a
+// large one is never held whole and its first bytes go out at once.
+class BodyStream {
+ public:
+  virtual ~BodyStream() = default;
+  // The next piece; empty once the body is complete. Throwing means the body cannot be
+  // completed: the connection is then closed without the last chunk, so that no client
+  // can take the part it has for the whole.
+  virtual boost::asio::awaitable<std::string> next() = 0;
+};
+
 struct Response {
   unsigned status = 200;
-  // Names in lower case; sent in this order. Content-Length is added by the server.
+  // Names in lower case; sent in this order. Content-Length is added by the server,
+  // unless the body is streamed.
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  // When set, `body` is only the first piece and the stream gives the rest. Dropped
+  // unread for a HEAD request.
+  std::shared_ptr<BodyStream> stream;
 
   // First value of a header, by case-insensitive name.
   std::optional<std::string_view> header(std::string_view name) const;

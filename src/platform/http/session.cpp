@@ -5,7 +5,9 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/chunk_encode.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
@@ -27,10 +29,59 @@ bool is_token_char(unsigned char c) {
          std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
+template <class Message>
+void fill(Message& message, const Response& response, bool keep_alive) {
+  for (const auto& [name, value] : response.headers) message.insert(name, value);
+  message.keep_alive(keep_alive);
+}
+
+// The pieces of a streamed body after its header. HTTP/1.1 gets chunks and the last chunk
+// at the end; HTTP/1.0 knows no chunks and gets the bytes, its end is the connection's.
+// A body that cannot be completed ends the connection without its end: chunks stop short
+// of the last one, a 1.0 reply is reset, so neither looks whole.
+asio::awaitable<boost::system::error_code> write_pieces(beast::tcp_stream& stream,
+                                                        Response& response, bool chunked,
+                                                        std::chrono::seconds timeout) {
+  boost::system::error_code ec;
+  std::string piece = std::move(response.body);
+  for (;;) {
+    if (!piece.empty()) {
+      stream.expires_after(timeout);
+      if (chunked) {
+        std::tie(ec, std::ignore) = co_await asio::async_write(
+            stream, bhttp::make_chunk(asio::buffer(piece)), tuple_awaitable);
+      } else {
+        std::tie(ec, std::ignore) =
+            co_await asio::async_write(stream, asio::buffer(piece), tuple_awaitable);
+      }
+      if (ec) co_return ec;
+    }
+    bool cut = false;
+    try {
+      piece = co_await response.stream->next();
+    } catch (...) {
+      cut = true;
+    }
+    if (cut) {
+      if (!chunked) stream.socket().set_option(asio::socket_base::linger(true, 0), ec);
+      co_return asio::error::connection_aborted;
+    }
+    if (piece.empty()) break;
+  }
+  if (chunked) {
+    stream.expires_after(timeout);
+    std::tie(ec, std::ignore) =
+        co_await asio::async_write(stream, bhttp::make_chunk_last(), tuple_awaitable);
+  }
+  co_return ec;
+}
+
 // Writes `response`; a HEAD request gets the same status and headers without the body.
+// An error ends the connection.
 asio::awaitable<boost::system::error_code> write_response(beast::tcp_stream& stream,
                                                           Response response, unsigned version,
-                                                          bool keep_alive, bool head_only) {
+                                                          bool keep_alive, bool head_only,
+                                                          std::chrono::seconds timeout) {
   for (const auto& [name, value] : response.headers) {
     if (!is_valid_header(name, value)) {
       response = text("failed to parse header value", 500);
@@ -38,20 +89,30 @@ asio::awaitable<boost::system::error_code> write_response(beast::tcp_stream& str
     }
   }
   boost::system::error_code ec;
-  if (head_only) {
-    bhttp::response<bhttp::empty_body> message(static_cast<bhttp::status>(response.status),
-                                               version);
-    for (const auto& [name, value] : response.headers) message.insert(name, value);
+  const auto status = static_cast<bhttp::status>(response.status);
+  stream.expires_after(timeout);
+  if (response.stream) {
+    const bool chunked = version >= 11;
+    bhttp::response<bhttp::empty_body> message(status, version);
+    fill(message, response, keep_alive && chunked);
+    if (chunked) message.chunked(true);
+    bhttp::response_serializer<bhttp::empty_body> header(message);
+    std::tie(ec, std::ignore) =
+        co_await bhttp::async_write_header(stream, header, tuple_awaitable);
+    if (ec || head_only) co_return ec;
+    ec = co_await write_pieces(stream, response, chunked, timeout);
+    // Without chunks the end of the body is the end of the connection.
+    if (!ec && !chunked) ec = asio::error::eof;
+  } else if (head_only) {
+    bhttp::response<bhttp::empty_body> message(status, version);
+    fill(message, response, keep_alive);
     message.content_length(response.body.size());
-    message.keep_alive(keep_alive);
     std::tie(ec, std::ignore) = co_await bhttp::async_write(stream, message, tuple_awaitable);
   } else {
-    bhttp::response<bhttp::string_body> message(static_cast<bhttp::status>(response.status),
-                                                version);
-    for (const auto& [name, value] : response.headers) message.insert(name, value);
+    bhttp::response<bhttp::string_body> message(status, version);
+    fill(message, response, keep_alive);
     message.body() = std::move(response.body);
     message.prepare_payload();
-    message.keep_alive(keep_alive);
     std::tie(ec, std::ignore) = co_await bhttp::async_write(stream, message, tuple_awaitable);
   }
   co_return ec;
@@ -104,9 +165,8 @@ asio::awaitable<void> serve_connection(tcp::socket socket,
       in.request.client_socket = -1;
     }
 
-    stream.expires_after(context->options.idle_timeout);
     if (co_await write_response(stream, std::move(response), in.version, in.keep_alive,
-                                in.request.method == "HEAD"))
+                                in.request.method == "HEAD", context->options.idle_timeout))
       co_return;
     if (!in.keep_alive) {
       unread_input = in.unread_input;

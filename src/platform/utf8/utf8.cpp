@@ -6,9 +6,10 @@ namespace {
 
 constexpr Sequence BAD{Form::bad, REPLACEMENT_CHARACTER, 1};
 
-}  // namespace
-
-Sequence read(std::string_view text, std::size_t pos) noexcept {
+// The sequence at `pos`; for a bad one, `valid` is set to the bytes of the well-formed
+// start before the byte that broke it.
+Sequence read_counting(std::string_view text, std::size_t pos, std::size_t& valid) noexcept {
+  valid = 1;
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[pos + i]); };
   const unsigned char lead = byte(0);
   if (lead < 0x80) return {Form::whole, lead, 1};
@@ -35,11 +36,27 @@ Sequence read(std::string_view text, std::size_t pos) noexcept {
   for (std::size_t i = 1; i < size; ++i) {
     if (i >= available) return {Form::cut_off, REPLACEMENT_CHARACTER, i};
     const unsigned char b = byte(i);
-    if (b < lo || b > hi) return BAD;
+    if (b < lo || b > hi) {
+      valid = i;
+      return BAD;
+    }
     lo = 0x80, hi = 0xBF;
     cp = (cp << 6) | (b & 0x3F);
   }
   return {Form::whole, cp, size};
+}
+
+}  // namespace
+
+Sequence read(std::string_view text, std::size_t pos) noexcept {
+  std::size_t valid;
+  return read_counting(text, pos, valid);
+}
+
+std::size_t maximal_subpart(std::string_view text, std::size_t pos) noexcept {
+  std::size_t valid;
+  const Sequence s = read_counting(text, pos, valid);
+  return s.form == Form::bad ? valid : s.size;
 }
 
 Char decode_replacing(std::string_view text, std::size_t pos) noexcept {

@@ -27,6 +27,12 @@ struct Sequence {
 // The sequence starting at byte `pos`; `pos` must be below `text.size()`.
 Sequence read(std::string_view text, std::size_t pos) noexcept;
 
+// The bytes that one U+FFFD replaces at a position whose sequence is not whole: the
+// longest start of a well-formed sequence there, at least one byte (the Unicode
+// standard's "maximal subpart"), so E2 82 41 reads as U+FFFD and "A". JSON text takes
+// this policy, as JSON writers commonly do.
+std::size_t maximal_subpart(std::string_view text, std::size_t pos) noexcept;
+
 // The policy most text takes: a byte that starts no well-formed character is one
 // character of its own, read as U+FFFD.
 struct Char {

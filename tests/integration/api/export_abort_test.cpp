@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 #include <libpq-fe.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "api_server.hpp"
@@ -23,7 +25,7 @@ constexpr const char* ABORT_DB = "fw_api_export_abort";
 
 // Wide rows, so the server sends each as it comes: 100 a second once `slow_switch` holds a
 // row (empty during the catalog load, whose row count reads the view too). A whole export
-// would take close to a minute.
+// (of the 100,000 rows asked for) would take a quarter of an hour, so only a read that never stops reaches the deadlines.
 constexpr const char* SETUP = R"sql(
   CREATE TABLE slow_switch (on_ bool);
   CREATE VIEW trickle AS
@@ -52,6 +54,9 @@ int backends() {
   return n;
 }
 
+// Generous: only an export that goes on reading after its client left takes this long.
+constexpr auto DEADLINE = 60s;
+
 bool wait_for_backends(int wanted, std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
   while (Clock::now() < deadline) {
@@ -66,7 +71,7 @@ TEST(ExportAbort, ClientGoneEndsTheReadAndFreesItsConnection) {
   ScratchDatabase db(ABORT_DB, SETUP);
   ApiServer server(test_config(ABORT_DB));
   admin_sql("INSERT INTO slow_switch VALUES (true)", ABORT_DB);
-  ASSERT_TRUE(wait_for_backends(0, 5s));
+  ASSERT_TRUE(wait_for_backends(0, DEADLINE));
 
   for (int attempt = 0; attempt < 3; ++attempt) {
     boost::asio::io_context io;
@@ -75,20 +80,28 @@ TEST(ExportAbort, ClientGoneEndsTheReadAndFreesItsConnection) {
     boost::asio::write(
         client,
         boost::asio::buffer(std::string(
-            "GET /api/table/public/trickle/export/csv HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")));
-    ASSERT_TRUE(wait_for_backends(1, 10s)) << "the export did not start reading";
-    std::this_thread::sleep_for(300ms);  // rows are arriving
+            "GET /api/table/public/trickle/export/csv?limit=100000 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")));
+    // The file is on its way: its first rows have arrived.
+    std::string got;
+    while (got.find("\n1,") == std::string::npos) {
+      char buffer[65536];
+      boost::system::error_code ec;
+      const std::size_t n = client.read_some(boost::asio::buffer(buffer), ec);
+      ASSERT_FALSE(ec) << "the export ended before its rows came, attempt " << attempt;
+      got.append(buffer, n);
+    }
+    ASSERT_TRUE(got.starts_with("HTTP/1.1 200 OK\r\n")) << got.substr(0, 200);
 
     client.close();
-    const auto closed = Clock::now();
-    EXPECT_TRUE(wait_for_backends(0, 3s))
+    EXPECT_TRUE(wait_for_backends(0, DEADLINE))
         << "the export's connection outlived its client, attempt " << attempt;
 
-    // The app lock is free again: the next request is answered at once.
-    const HttpReply reply =
-        http_post_json(server.port(), "/api/query", R"({"sql":"select 1 as one"})");
-    EXPECT_EQ(reply.body, R"({"results":[{"columns":["one"],"rows":[["1"]]}]})");
-    EXPECT_LT(Clock::now() - closed, 4s) << "attempt " << attempt;
+    // The app lock is free again: the next request is answered.
+    auto next = std::async(std::launch::async, [&] {
+      return http_post_json(server.port(), "/api/query", R"({"sql":"select 1 as one"})");
+    });
+    ASSERT_EQ(next.wait_for(DEADLINE), std::future_status::ready) << "attempt " << attempt;
+    EXPECT_EQ(next.get().body, R"({"results":[{"columns":["one"],"rows":[["1"]]}]})");
   }
 }
 

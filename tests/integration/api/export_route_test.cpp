@@ -60,7 +60,7 @@ TEST_F(ApiTest, SqlInsertsQuoteNamesAndValues) {
             "INSERT INTO \"public\".\"cells\" (\"id\", \"t\", \"b\", \"num\") VALUES ('1', "
             "'plain', NULL, '1.5');\n"
             "INSERT INTO \"public\".\"cells\" (\"id\", \"t\", \"b\", \"num\") VALUES ('2', "
-            "'has,comma', '\\x00ff', NULL);\n");
+            "'has,comma', E'\\\\x00ff', NULL);\n");
   EXPECT_EQ(get("/api/table/public/quo%22te/export/sql").body,
             "INSERT INTO \"public\".\"quo\"\"te\" (\"co\"\"l\", \"x,y\") VALUES ('it''s', 'v');\n");
   EXPECT_EQ(get("/api/table/public/ba/export/sql").body,
@@ -111,12 +111,21 @@ TEST_F(ApiTest, ExportRowsChosenByLimitOffsetAndCachedCount) {
       EXPECT_EQ(lines[1], std::to_string(c.first)) << c.table << c.query;
     }
   }
-  // No rows: no columns either.
-  for (const char* path : {"/api/table/public/empty/export/", "/api/table/public/users/export/"}) {
-    const std::string q = std::string(path).find("users") != std::string::npos ? "?limit=0" : "";
-    EXPECT_EQ(get(std::string(path) + "csv" + q).body, "\n") << path;
-    EXPECT_EQ(get(std::string(path) + "json" + q).body, "[]") << path;
-    EXPECT_EQ(get(std::string(path) + "sql" + q).body, "") << path;
+  // No rows: the CSV still has its header, as COPY writes it; the others are empty.
+  struct Empty {
+    const char* path;
+    const char* header;
+  };
+  for (const Empty& e : {Empty{"/api/table/public/empty/export/", "a,b\n"},
+                         Empty{"/api/table/public/users/export/", "id,name\n"},
+                         Empty{"/api/table/public/quo%22te/export/", "\"co\"\"l\",\"x,y\"\n"}}) {
+    for (const char* q : {"", "?limit=0", "?offset=100&limit=5"}) {
+      if (std::string(e.path).find("empty") == std::string::npos && *q == '\0') continue;
+      const std::string at = std::string(e.path) + "csv" + q;
+      EXPECT_EQ(get(at).body, e.header) << at;
+      EXPECT_EQ(get(std::string(e.path) + "json" + q).body, "[]") << at;
+      EXPECT_EQ(get(std::string(e.path) + "sql" + q).body, "") << at;
+    }
   }
 }
 

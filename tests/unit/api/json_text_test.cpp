@@ -2,6 +2,8 @@
 // library writes for the same string, since small replies still come from the library.
 #include "api/json_text.hpp"
 
+#include "api/export_writers.hpp"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -16,7 +18,7 @@ std::string library(const std::string& text) {
 
 std::string ours(const std::string& text) {
   std::string out = "[";  // appends, keeping what is there
-  fw::api::append_reply_string(out, text);
+  fw::api::append_json_string(out, text);
   return out.substr(1);
 }
 
@@ -42,6 +44,7 @@ TEST(ReplyJsonText, StringsAsTheLibraryWritesThem) {
       "\xf4\x90\x80\x80",
       "\xf5\x80\x80\x80",
       "\xfe\xff",
+      "\xe2\x82\x41",  // one U+FFFD for the cut sequence, then the A that cut it
       "ok \xe2\x82\xac then \xe2 and \"q\"\n",
   };
   for (const std::string& text : cases) EXPECT_EQ(ours(text), library(text)) << library(text);
@@ -63,6 +66,21 @@ TEST(ReplyJsonText, EveryShortByteStringAsTheLibraryWritesIt) {
     for (int n = random() % 9; n > 0; --n) text += static_cast<char>(pool[random() % sizeof pool]);
     ASSERT_EQ(ours(text), library(text)) << library(text);
   }
+}
+
+// The JSON export and the replies write strings with one writer: the same bytes for the
+// same invalid text.
+TEST(ReplyJsonText, TheJsonExportWritesStringsTheSameWay) {
+  for (const std::string text : {"\xe2\x82\x41", "a\x80\xbfz", "\xf0\x9f\x98", "ok \"\\\n"}) {
+    fw::api::JsonWriter writer;
+    writer.columns({fw::TableColumn{text}});
+    std::vector<fw::CellValue> row{fw::CellValue::text(text)};
+    writer.row(row);
+    writer.finish();
+    const std::string quoted = library(text);
+    EXPECT_EQ(writer.take(), "[\n  {\n    " + quoted + ": " + quoted + "\n  }\n]") << quoted;
+  }
+  EXPECT_EQ(library("\xe2\x82\x41"), "\"\xef\xbf\xbd" "A\"");
 }
 
 TEST(ReplyJsonText, NumbersAsTheLibraryWritesThem) {

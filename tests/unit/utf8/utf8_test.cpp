@@ -126,3 +126,24 @@ TEST(Utf8Append, EncodesEveryLengthAndReplacesNonCharacters) {
 }
 
 }  // namespace
+
+// One U+FFFD per maximal subpart: the well-formed start before the byte that breaks it.
+TEST(Utf8, MaximalSubpartIsTheWellFormedStart) {
+  struct Case {
+    const char* text;
+    std::size_t size;
+  };
+  const Case cases[] = {
+      {"\xE2\x82\x41", 2},  // cut by the A
+      {"\xE2\x82", 2},      // cut by the end
+      {"\xF0\x9F\x98\x41", 3},
+      {"\x80\x80", 1},      // a lone continuation
+      {"\xE0\x80\x80", 1},  // overlong from its second byte
+      {"\xED\xA0\x80", 1},  // a surrogate
+      {"\xF4\x90\x80", 1},  // beyond U+10FFFF
+      {"\xC0\xAF", 1},
+      {"\xFF", 1},
+      {"\xE2\x82\xAC", 3},  // whole: its own size
+  };
+  for (const Case& c : cases) EXPECT_EQ(utf8::maximal_subpart(c.text, 0), c.size) << c.text;
+}
