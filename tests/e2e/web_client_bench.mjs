@@ -8,6 +8,7 @@
 //   FW_BINARY=<path to fernwhistle> FW_TEST_PG*=... node tests/e2e/web_client_bench.mjs
 // (cd web && npm run bench; scripts/bench web_client builds and runs it with its own database)
 import { dropDatabase, freshDatabase, sharedServer, startWeb, stopWeb, env } from './web_support.mjs';
+import { createServer } from 'node:http';
 import { guardedContext, launchBrowser } from './web_browser.mjs';
 
 const ROWS = 20000;
@@ -71,27 +72,36 @@ function runToRows(page) {
 }
 
 // The floor: the same browser loads a static page holding the same table (the same
-// markup and style sheet the client uses) and draws it.
-async function staticPage(context, base, reply) {
+// markup and style sheet the client uses) from a plain local file server, and draws it.
+async function staticPage(context, allowed, reply) {
   const escape = (t) => t.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
-  const sheet = reply.sheet;
   const head = reply.columns.map((c) => `<th>${escape(c)}</th>`).join('');
   const body = reply.rows.map((row, i) => `<tr><td class="row-number">${i + 1}</td>${
     row.map((c) => `<td class="value${c === 'null' ? ' cell-null' : ''}">${escape(c)}</td>`).join('')}</tr>`).join('');
-  const html = `<!doctype html><html lang="en"><head><meta charset="UTF-8"><link rel="stylesheet" href="${sheet}">`
+  const html = `<!doctype html><html lang="en"><head><meta charset="UTF-8"><link rel="stylesheet" href="${reply.sheet}">`
     + `</head><body><div id="root"><div class="result-box" style="height:100vh"><table class="grid"><thead><tr><th>#</th>${head}`
     + `</tr></thead><tbody>${body}</tbody></table></div></div>`
     + `<script>addEventListener('load', () => { ${AFTER_PAINT}.then(() => { window.fwShown = performance.now(); }); });</script>`
     + '</body></html>';
+  const files = createServer((req, res) => {
+    res.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
+    res.end(html);
+  });
+  await new Promise((resolve) => files.listen(0, '127.0.0.1', resolve));
+  const origin = `http://127.0.0.1:${files.address().port}`;
+  allowed.push(origin);
   const page = await context.newPage();
-  await page.route(`${base}/static-floor`, (route) => route.fulfill({ contentType: 'text/html', body: html }));
   const times = [];
-  for (let i = 0; i < RUNS; i += 1) {
-    await page.goto(`${base}/static-floor`);
-    await page.waitForFunction(() => window.fwShown !== undefined);
-    times.push(await page.evaluate(() => window.fwShown));
+  try {
+    for (let i = 0; i < RUNS; i += 1) {
+      await page.goto(`${origin}/`, { timeout: 300000 });
+      await page.waitForFunction(() => window.fwShown !== undefined, null, { timeout: 300000 });
+      times.push(await page.evaluate(() => window.fwShown));
+    }
+  } finally {
+    await page.close();
+    files.close();
   }
-  await page.close();
   return median(times);
 }
 
@@ -106,7 +116,8 @@ async function main() {
   const server = await startWeb(pg, scratch);
   const browser = await launchBrowser();
   try {
-    const { context, outside } = await guardedContext(browser, [server.base], { viewport: { width: 1400, height: 900 } });
+    const allowed = [server.base];
+    const { context, outside } = await guardedContext(browser, allowed, { viewport: { width: 1400, height: 900 } });
     const page = await context.newPage();
     await page.goto(server.base);
     await page.locator('.list-entry', { hasText: 'customers' }).click();
@@ -138,7 +149,7 @@ async function main() {
       method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ sql: QUERY }),
     })).json();
     const sheet = await page.evaluate(() => document.querySelector('link[rel=stylesheet]').getAttribute('href'));
-    const floor = await staticPage(context, server.base, { ...reply.results[0], sheet });
+    const floor = await staticPage(context, allowed, { ...reply.results[0], sheet: server.base + sheet });
     if (outside.length) throw new Error(`requests to other hosts: ${outside.join(' ')}`);
 
     const verdict = (ok) => (ok ? 'ok' : 'MISSED');

@@ -25,17 +25,27 @@ export default function MainArea({ selectedTable, mainTab, onTab, sidebar, brows
       </main>
     );
   }
+  const queryHidden = mainTab !== 'query';
   return (
     <main className="main">
       {bar}
-      <section className="panel">
-        {mainTab === 'browse' && <BrowsePanel {...browse} />}
-        {mainTab === 'schema' && <SchemaPanel table={selectedTable} />}
-        {queryKept && <QueryPanel {...query} hidden={mainTab !== 'query'} />}
-        {mainTab === 'export' && (
-          <ExportPanel schema={selectedTable.schema} name={selectedTable.name} table={selectedTable} />
+      {/* the panels share one place: the kept Query tab lies under the shown one */}
+      <div className="panel-stack">
+        {queryHidden && (
+          <section className="panel">
+            {mainTab === 'browse' && <BrowsePanel {...browse} />}
+            {mainTab === 'schema' && <SchemaPanel table={selectedTable} />}
+            {mainTab === 'export' && (
+              <ExportPanel schema={selectedTable.schema} name={selectedTable.name} table={selectedTable} />
+            )}
+          </section>
         )}
-      </section>
+        {queryKept && (
+          <section className={`panel${queryHidden ? ' kept-hidden' : ''}`} aria-hidden={queryHidden || undefined}>
+            <QueryPanel {...query} hidden={queryHidden} />
+          </section>
+        )}
+      </div>
     </main>
   );
 }

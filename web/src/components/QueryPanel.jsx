@@ -18,10 +18,19 @@ export default function QueryPanel({
     setSelected(-1);
   };
 
-  // The tab is kept while hidden: its list still starts empty when it shows again.
+  // The tab is kept while hidden: its list still starts empty when it shows again,
+  // and the keyboard does not reach its controls meanwhile. (Hiding them by style
+  // would restyle every cell of a large result on each tab switch.)
   useEffect(() => {
     if (hidden) closeList();
   }, [hidden]);
+  const panelRef = useRef(null);
+  useLayoutEffect(() => {
+    for (const el of panelRef.current.querySelectorAll('button, textarea, input')) {
+      if (hidden) el.setAttribute('tabindex', '-1');
+      else el.removeAttribute('tabindex');
+    }
+  }, [hidden, results, selectedResultIdx, error]);
 
   // Where the caret goes once an accepted completion is in the text area.
   const caretAfterAccept = useRef(null);
@@ -54,7 +63,7 @@ export default function QueryPanel({
 
   const shown = results?.[selectedResultIdx];
   return (
-    <div className={`query-panel${hidden ? ' kept-hidden' : ''}`} inert={hidden}>
+    <div className="query-panel" ref={panelRef}>
       <div className="query-row">
         <SqlEditor
           sql={sql}
