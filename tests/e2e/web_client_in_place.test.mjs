@@ -105,7 +105,7 @@ describe('web client in place', { skip }, () => {
     await editor().press('Escape');
   });
 
-  test('the Query tab shows its completion list empty again, and keeps its text and result', async () => {
+  test('the Query tab, kept under Browse, shows its list empty again and keeps its text and result', async () => {
     await editor().fill('SELECT label FROM pages ORDER BY id LIMIT 3');
     await editor().press('Control+s');
     await page.locator('.result-bar', { hasText: '3 rows · 1 cols' }).waitFor();
@@ -113,6 +113,10 @@ describe('web client in place', { skip }, () => {
     await page.getByRole('option').first().waitFor();
     await mainTab('Browse').click();
     await page.locator('.grid-box').waitFor();
+    // the kept tab lies under Browse: the keyboard passes it by
+    await page.getByRole('button', { name: 'Copy JSON' }).focus();
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.closest('.query-page')), null);
     await mainTab('Query').click();
     await editor().waitFor();
     assert.equal(await page.getByRole('option').count(), 0);

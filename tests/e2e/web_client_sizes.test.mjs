@@ -157,7 +157,7 @@ describe('web client at two window sizes', { skip }, () => {
         try {
           await open('big');
           await page.locator('.panel-subtitle[role=status]', { hasText: 'Loading...' }).waitFor();
-          assert.equal(await page.locator('.grid:visible').count(), 0);
+          assert.equal(await page.locator('.grid-box .grid').count(), 0);
           assert.equal(await page.getByRole('button', { name: 'Copy TSV' }).count(), 0);
           await shot('loading', t);
           // customers, opened after big, answers first; big's late reply must not replace it
@@ -180,7 +180,7 @@ describe('web client at two window sizes', { skip }, () => {
         await error.waitFor();
         assert.equal(await error.textContent(), dupError);
         assert.equal(await title().textContent(), 'dup');
-        assert.equal(await page.locator('.grid:visible').count(), 0);
+        assert.equal(await page.locator('.grid-box .grid').count(), 0);
         assert.equal(await page.getByRole('button', { name: /^Copy/ }).count(), 0);
         await shot('failed-load', t);
       });

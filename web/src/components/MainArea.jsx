@@ -41,7 +41,7 @@ export default function MainArea({ selectedTable, mainTab, onTab, sidebar, brows
           </section>
         )}
         {queryKept && (
-          <section className={`panel${queryHidden ? ' kept-hidden' : ''}`} aria-hidden={queryHidden || undefined}>
+          <section className="panel query-page" aria-hidden={queryHidden || undefined}>
             <QueryPanel {...query} hidden={queryHidden} />
           </section>
         )}
