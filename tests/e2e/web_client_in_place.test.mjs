@@ -115,8 +115,10 @@ describe('web client in place', { skip }, () => {
     await page.locator('.grid-box').waitFor();
     // the kept tab lies under Browse: the keyboard passes it by
     await page.getByRole('button', { name: 'Copy JSON' }).focus();
-    await page.keyboard.press('Tab');
-    assert.equal(await page.evaluate(() => document.activeElement.closest('.query-page')), null);
+    for (let i = 0; i < 3; i += 1) {
+      await page.keyboard.press('Tab');
+      assert.equal(await page.evaluate(() => Boolean(document.activeElement.closest('.query-page'))), false);
+    }
     await mainTab('Query').click();
     await editor().waitFor();
     assert.equal(await page.getByRole('option').count(), 0);
