@@ -24,7 +24,6 @@ describe('web client in place', { skip }, () => {
   let context;
   let outside;
   let page;
-  let lock;
   const pageErrors = [];
 
   before(async () => {
@@ -39,7 +38,6 @@ describe('web client in place', { skip }, () => {
   });
 
   after(async () => {
-    await lock?.release();
     await browser?.close();
     stopWeb(server);
     dropDatabase(pg, scratch);
@@ -71,19 +69,22 @@ describe('web client in place', { skip }, () => {
 
   test('the shown page stays while the next one is slow to load', async (t) => {
     await page.getByRole('button', { name: 'Next →' }).focus();
-    lock = await holdLock(pg, scratch, 'LOCK TABLE public.pages IN ACCESS EXCLUSIVE MODE');
-    await page.keyboard.press('Enter');
-    await lockWaiter(pg, scratch, 'OFFSET 2000');
-    assert.equal(await page.locator('[role=status]').count(), 0, 'no "Loading..." over a page');
-    assert.equal(await subtitle().textContent(), '1501–2000 of 3,200 rows · 2 cols');
-    assert.equal(await page.locator('.grid-box tbody tr').count(), 500);
-    assert.deepEqual(await firstCells(), ['1501', '1501', 'row 1501']);
-    assert.equal(await focused(), 'Next →');
-    await screenshot(page, 'in-place-slow-page', t);
-    await lock.release();
-    lock = null;
-    await loaded('2001–2500 of 3,200 rows');
-    assert.deepEqual(await firstCells(), ['2001', '2001', 'row 2001']);
+    const shown = { range: await subtitle().textContent(), first: await firstCells() };
+    const lock = await holdLock(pg, scratch, 'LOCK TABLE public.pages IN ACCESS EXCLUSIVE MODE');
+    try {
+      await page.keyboard.press('Enter');
+      await lockWaiter(pg, scratch, 'FROM "public"."pages"');
+      assert.equal(await page.locator('[role=status]').count(), 0, 'no "Loading..." over a page');
+      assert.equal(await subtitle().textContent(), shown.range);
+      assert.equal(await page.locator('.grid-box tbody tr').count(), 500);
+      assert.deepEqual(await firstCells(), shown.first);
+      assert.equal(await focused(), 'Next →');
+      await screenshot(page, 'in-place-slow-page', t);
+    } finally {
+      await lock.release();
+    }
+    await page.locator('.panel-subtitle', { hasText: ' of 3,200 rows' }).filter({ hasNotText: shown.range }).waitFor();
+    assert.equal(Number((await firstCells())[0]), Number(shown.first[0]) + 500);
     assert.equal(await focused(), 'Next →');
   });
 
