@@ -26,9 +26,16 @@ export default function QueryPanel({
   }, [hidden]);
   const panelRef = useRef(null);
   useLayoutEffect(() => {
-    for (const el of panelRef.current.querySelectorAll('button, textarea, input')) {
-      if (hidden) el.setAttribute('tabindex', '-1');
-      else el.removeAttribute('tabindex');
+    // only the controls taken out here are given back (some keep a tabindex of their own)
+    const controls = hidden ? 'button:not([tabindex]), textarea:not([tabindex]), input:not([tabindex])' : '[data-kept-out]';
+    for (const el of panelRef.current.querySelectorAll(controls)) {
+      if (hidden) {
+        el.setAttribute('tabindex', '-1');
+        el.setAttribute('data-kept-out', '');
+      } else {
+        el.removeAttribute('tabindex');
+        el.removeAttribute('data-kept-out');
+      }
     }
   }, [hidden, results, selectedResultIdx, error]);
 
