@@ -157,7 +157,7 @@ describe('web client at two window sizes', { skip }, () => {
         try {
           await open('big');
           await page.locator('.panel-subtitle[role=status]', { hasText: 'Loading...' }).waitFor();
-          assert.equal(await page.locator('.grid').count(), 0);
+          assert.equal(await page.locator('.grid-box .grid').count(), 0);
           assert.equal(await page.getByRole('button', { name: 'Copy TSV' }).count(), 0);
           await shot('loading', t);
           // customers, opened after big, answers first; big's late reply must not replace it
@@ -180,7 +180,7 @@ describe('web client at two window sizes', { skip }, () => {
         await error.waitFor();
         assert.equal(await error.textContent(), dupError);
         assert.equal(await title().textContent(), 'dup');
-        assert.equal(await page.locator('.grid').count(), 0);
+        assert.equal(await page.locator('.grid-box .grid').count(), 0);
         assert.equal(await page.getByRole('button', { name: /^Copy/ }).count(), 0);
         await shot('failed-load', t);
       });
@@ -277,9 +277,12 @@ describe('web client at two window sizes', { skip }, () => {
 
         const slow = await holdRequests(page, '**/api/table/public/big/data*');
         try {
-          await page.getByRole('button', { name: 'Next →' }).click();
-          await page.locator('.panel-subtitle[role=status]', { hasText: 'Loading...' }).waitFor();
-          assert.equal(await page.locator('.grid').count(), 0);
+          await Promise.all([page.waitForRequest('**/api/table/public/big/data*'),
+            page.getByRole('button', { name: 'Next →' }).click()]);
+          // the page shown stays, where it was scrolled to, until the next one arrives
+          assert.equal(await page.locator('.panel-subtitle[role=status]').count(), 0);
+          assert.equal(await subtitle().textContent(), '1–500 of 1,200 rows · 8 cols');
+          assert.deepEqual((await position()).map((at) => at > 0), [true, true]);
         } finally {
           await slow.release();
         }

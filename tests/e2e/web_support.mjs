@@ -129,3 +129,43 @@ export async function assertServing(assert, web) {
   const page = await call(web, '/');
   assert.equal(page.status, 200);
 }
+
+// Takes `lockSql` (e.g. LOCK TABLE ... IN ACCESS EXCLUSIVE MODE) in an open
+// transaction of its own psql session, so that reads of that table wait until
+// `release` commits. Resolves once the lock is held.
+export function holdLock(server, database, lockSql) {
+  const proc = spawn('psql', ['-X', '-q', '-A', '-t', '-v', 'ON_ERROR_STOP=1', '-h', server.host, '-p',
+    String(server.port), '-U', server.user, '-d', database], {
+    stdio: ['pipe', 'pipe', 'inherit'], env: { ...env, PGPASSWORD: server.password },
+  });
+  const ended = new Promise((resolve) => proc.on('exit', resolve));
+  const held = new Promise((resolve, reject) => {
+    let out = '';
+    proc.stdout.on('data', (d) => {
+      out += d;
+      if (out.includes('lock held')) resolve();
+    });
+    ended.then((code) => reject(new Error(`psql ended (${code}) before the lock was held`)));
+  });
+  proc.stdin.write(`BEGIN;\n${lockSql};\n\\echo lock held\n`);
+  return held.then(() => ({
+    release: async () => {
+      if (proc.exitCode === null) proc.stdin.end('COMMIT;\n');
+      await ended;
+    },
+  }));
+}
+
+// Waits until a backend of `database` waits for a lock in a statement that
+// contains `text` (how a test sees that a request reached a held lock).
+export async function lockWaiter(server, database, text, timeoutMs = 30000) {
+  const deadline = Date.now() + timeoutMs;
+  const like = text.replaceAll("'", "''");
+  for (;;) {
+    const count = psql(server, `SELECT count(*) FROM pg_stat_activity WHERE datname = '${database}'
+      AND wait_event_type = 'Lock' AND position('${like}' in query) > 0`).trim();
+    if (count !== '0') return;
+    if (Date.now() > deadline) throw new Error(`no statement with ${text} waited for the lock`);
+    await sleep(50);
+  }
+}

@@ -8,15 +8,18 @@ export default function BrowsePanel({ browse, pageSize, onPage, selectedTable, s
   const { schema, name, page, data, error, loading } = browse;
   const title = <span className="panel-title">{tableLabel(selectedTable)}</span>;
   if (schema !== selectedTable.schema || name !== selectedTable.name) return null;
-  if (loading) {
-    return (
-      <div className="panel-head">
-        {title}
-        <span className="panel-subtitle" role="status">Loading...</span>
-      </div>
-    );
-  }
-  if (error) {
+  // A page turn leaves the shown page, and the button pressed, in place until the
+  // next page arrives.
+  if (!data) {
+    if (loading) {
+      return (
+        <div className="panel-head">
+          {title}
+          <span className="panel-subtitle" role="status">Loading...</span>
+        </div>
+      );
+    }
+    if (!error) return null;
     return (
       <>
         <div className="panel-head">{title}</div>
@@ -24,7 +27,6 @@ export default function BrowsePanel({ browse, pageSize, onPage, selectedTable, s
       </>
     );
   }
-  if (!data) return null;
   const total = data.total ?? 0;
   const columns = data.columns ?? [];
   const rows = data.rows ?? [];
@@ -53,8 +55,9 @@ export default function BrowsePanel({ browse, pageSize, onPage, selectedTable, s
           <button type="button" className="btn" onClick={() => copyGrid(grid, 'json', showToast)}>Copy JSON</button>
         </div>
       </div>
+      {error ? <div className="load-error" role="alert">{error}</div> : null}
       {/* a new box for each page and table: each starts scrolled to the top left */}
-      <div className="grid-box" key={`${schema}\u0000${name}\u0000${page}`}>
+      <div className="grid-box" key={`${schema}\u0000${name}\u0000${page}`} aria-busy={loading}>
         <DataGrid columns={columns} rows={rows} firstRow={first} clip />
       </div>
     </>

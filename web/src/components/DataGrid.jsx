@@ -1,12 +1,13 @@
-function cellClass(text) {
-  if (text === 'null') return 'value cell-null';
-  if (text === '[Blob]') return 'value cell-blob';
-  return 'value';
-}
+import { memo, useMemo } from 'react';
+import { gridRowsHtml } from '../lib/grid_rows.js';
 
 // `firstRow` is the number of the first row; `clip` caps cells at 400px (Browse).
 // `muteBlob` is off in query results, where "[Blob]" looks like any text.
-export default function DataGrid({ columns, rows, firstRow, clip = false, muteBlob = true }) {
+// Memoised on its data: a keystroke in the editor or a tab switch around a large
+// result does not touch its rows.
+function DataGrid({ columns, rows, firstRow, clip = false, muteBlob = true }) {
+  const body = useMemo(() => ({ __html: gridRowsHtml(rows, firstRow, { clip, muteBlob }) }),
+    [rows, firstRow, clip, muteBlob]);
   return (
     <table className={`grid${clip ? ' clipped' : ''}`}>
       <thead>
@@ -15,18 +16,9 @@ export default function DataGrid({ columns, rows, firstRow, clip = false, muteBl
           {columns.map((c, i) => <th key={i}>{c}</th>)}
         </tr>
       </thead>
-      <tbody>
-        {rows.map((row, r) => (
-          <tr key={r}>
-            <td className="row-number">{firstRow + r}</td>
-            {row.map((cell, i) => (
-              <td key={i} className={muteBlob || cell !== '[Blob]' ? cellClass(cell) : 'value'} title={clip ? cell : undefined}>
-                {cell}
-              </td>
-            ))}
-          </tr>
-        ))}
-      </tbody>
+      <tbody dangerouslySetInnerHTML={body} />
     </table>
   );
 }
+
+export default memo(DataGrid);

@@ -1,3 +1,4 @@
+import { useState } from 'react';
 import MainTabs from './MainTabs.jsx';
 import SidebarToggle from './SidebarToggle.jsx';
 import BrowsePanel from './BrowsePanel.jsx';
@@ -6,6 +7,10 @@ import ExportPanel from './ExportPanel.jsx';
 import QueryPanel from './QueryPanel.jsx';
 
 export default function MainArea({ selectedTable, mainTab, onTab, sidebar, browse, query }) {
+  // Once shown, the Query tab stays in the page, hidden while another tab is shown:
+  // coming back to it then costs nothing, however large its result.
+  const [queryKept, setQueryKept] = useState(false);
+  if (mainTab === 'query' && selectedTable && !queryKept) setQueryKept(true);
   const bar = (
     <div className={`main-bar${selectedTable ? '' : ' bare'}`}>
       <SidebarToggle {...sidebar} />
@@ -20,17 +25,27 @@ export default function MainArea({ selectedTable, mainTab, onTab, sidebar, brows
       </main>
     );
   }
+  const queryHidden = mainTab !== 'query';
   return (
     <main className="main">
       {bar}
-      <section className="panel">
-        {mainTab === 'browse' && <BrowsePanel {...browse} />}
-        {mainTab === 'schema' && <SchemaPanel table={selectedTable} />}
-        {mainTab === 'query' && <QueryPanel {...query} />}
-        {mainTab === 'export' && (
-          <ExportPanel schema={selectedTable.schema} name={selectedTable.name} table={selectedTable} />
+      {/* the panels share one place: the kept Query tab lies under the shown one */}
+      <div className="panel-stack">
+        {queryHidden && (
+          <section className="panel">
+            {mainTab === 'browse' && <BrowsePanel {...browse} />}
+            {mainTab === 'schema' && <SchemaPanel table={selectedTable} />}
+            {mainTab === 'export' && (
+              <ExportPanel schema={selectedTable.schema} name={selectedTable.name} table={selectedTable} />
+            )}
+          </section>
         )}
-      </section>
+        {queryKept && (
+          <section className="panel query-page" aria-hidden={queryHidden || undefined}>
+            <QueryPanel {...query} hidden={queryHidden} />
+          </section>
+        )}
+      </div>
     </main>
   );
 }

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { acceptCompletion, suggestCompletions } from '../lib/completions.js';
 import SqlEditor from './SqlEditor.jsx';
 import LoadFileButton from './LoadFileButton.jsx';
@@ -6,7 +6,7 @@ import ResultStrip from './ResultStrip.jsx';
 import ResultView from './ResultView.jsx';
 
 export default function QueryPanel({
-  sql, setSql, results, selectedResultIdx, setSelectedResultIdx, error, loading, onRun, queryRef,
+  hidden, sql, setSql, results, selectedResultIdx, setSelectedResultIdx, error, loading, onRun, queryRef,
   tableNames, viewNames, columns, showToast,
 }) {
   // The completion list lives with the tab: it starts empty each time the tab shows.
@@ -18,17 +18,48 @@ export default function QueryPanel({
     setSelected(-1);
   };
 
-  const edit = (text) => {
+  // The tab is kept while hidden: its list still starts empty when it shows again,
+  // and the keyboard does not reach its controls meanwhile. (Hiding them by style
+  // would restyle every cell of a large result on each tab switch.)
+  useEffect(() => {
+    if (hidden) closeList();
+  }, [hidden]);
+  const panelRef = useRef(null);
+  useLayoutEffect(() => {
+    // only the controls taken out here are given back (some keep a tabindex of their own)
+    const controls = hidden ? 'button:not([tabindex]), textarea:not([tabindex]), input:not([tabindex])' : '[data-kept-out]';
+    for (const el of panelRef.current.querySelectorAll(controls)) {
+      if (hidden) {
+        el.setAttribute('tabindex', '-1');
+        el.setAttribute('data-kept-out', '');
+      } else {
+        el.removeAttribute('tabindex');
+        el.removeAttribute('data-kept-out');
+      }
+    }
+  }, [hidden, results, selectedResultIdx, error]);
+
+  // Where the caret goes once an accepted completion is in the text area.
+  const caretAfterAccept = useRef(null);
+  useLayoutEffect(() => {
+    const at = caretAfterAccept.current;
+    caretAfterAccept.current = null;
+    if (at !== null) queryRef.current?.setSelectionRange(at, at);
+  }, [sql, queryRef]);
+
+  const edit = (text, caret) => {
     setSql(text);
-    const list = suggestCompletions(text, tableNames, viewNames, columns);
+    const list = suggestCompletions(text, tableNames, viewNames, columns, caret);
     setCompletions(list);
     setSelected(list.length ? 0 : -1);
   };
 
   const accept = (clicked) => {
-    const text = acceptCompletion(sql, completions, selected, clicked);
-    if (text === null) return;
-    setSql(text);
+    const area = queryRef.current;
+    const accepted = acceptCompletion(sql, completions, selected, clicked, area ? area.selectionStart : sql.length);
+    if (accepted === null) return;
+    caretAfterAccept.current = accepted.caret;
+    setSql(accepted.text);
     closeList();
   };
 
@@ -39,7 +70,7 @@ export default function QueryPanel({
 
   const shown = results?.[selectedResultIdx];
   return (
-    <div className="query-panel">
+    <div className="query-panel" ref={panelRef}>
       <div className="query-row">
         <SqlEditor
           sql={sql}

@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import { copyGrid } from '../lib/copy_grid.js';
 import { saveTextFile } from '../lib/download.js';
 import { resultFile } from '../lib/result_files.js';
@@ -8,7 +9,8 @@ function download(result, format) {
   saveTextFile(text, type, fileName);
 }
 
-export default function ResultView({ result, showToast }) {
+// Memoised on its result set: typing in the editor above does not redraw it.
+function ResultView({ result, showToast }) {
   const { columns, rows } = result;
   if (columns.length === 0 && rows.length === 0) {
     return <div className="result-done">Script executed successfully.</div>;
@@ -30,3 +32,5 @@ export default function ResultView({ result, showToast }) {
     </div>
   );
 }
+
+export default memo(ResultView);

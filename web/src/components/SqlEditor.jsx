@@ -71,7 +71,7 @@ export default function SqlEditor({
         autoCorrect="off"
         autoComplete="off"
         aria-label="SQL"
-        onChange={(e) => onEdit(e.target.value)}
+        onChange={(e) => onEdit(e.target.value, e.target.selectionStart)}
         onKeyDown={onKeyDown}
         onScroll={onScroll}
         onBlur={onBlur}

@@ -2,13 +2,16 @@ import { SQL_KEYWORDS } from './sql_keywords.js';
 
 export const MAX_COMPLETIONS = 20;
 
-// The word being typed: the trailing run of letters, digits, "_" and ".".
-const TRAILING_TOKEN = /[A-Za-z0-9_.]*$/;
+// The word being typed: the run of letters, digits, "_" and "." that ends at the caret.
+const WORD_BEFORE = /[A-Za-z0-9_.]*$/;
 
-// `columns` holds one { name: "schema.table", columns: [...] } per table.
-export function suggestCompletions(text, tableNames, viewNames, columns) {
+const wordBefore = (text, caret) => text.slice(0, caret).match(WORD_BEFORE)[0];
+
+// `columns` holds one { name: "schema.table", columns: [...] } per table; `caret`
+// defaults to the end of the text.
+export function suggestCompletions(text, tableNames, viewNames, columns, caret = text.length) {
   if (!text) return [];
-  const token = text.match(TRAILING_TOKEN)[0].toUpperCase();
+  const token = wordBefore(text, caret).toUpperCase();
   if (!token) return [];
   const starts = (candidate) => candidate.toUpperCase().startsWith(token);
   const list = [
@@ -29,10 +32,12 @@ export function suggestCompletions(text, tableNames, viewNames, columns) {
   return list.slice(0, MAX_COMPLETIONS);
 }
 
-// The editor text with its trailing word replaced by the chosen completion (the
-// clicked one, else the selected one, else the first); null when nothing is offered.
-export function acceptCompletion(text, completions, selectedIdx, clicked) {
+// The chosen completion (the clicked one, else the selected one, else the first) in
+// place of the word before the caret: { text, caret } with the caret just after it;
+// null when nothing is offered. Text after the caret is left as it was.
+export function acceptCompletion(text, completions, selectedIdx, clicked, caret = text.length) {
   if (completions.length === 0) return null;
   const chosen = clicked ?? completions[selectedIdx >= 0 && selectedIdx < completions.length ? selectedIdx : 0];
-  return text.replace(TRAILING_TOKEN, '') + chosen;
+  const start = caret - wordBefore(text, caret).length;
+  return { text: text.slice(0, start) + chosen + text.slice(caret), caret: start + chosen.length };
 }

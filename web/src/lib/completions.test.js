@@ -33,6 +33,13 @@ describe('suggestCompletions', () => {
     expect(suggestCompletions(text, tableNames, viewNames, columns)).toEqual(expected);
   });
 
+  test('the token is the word before the caret, not the end of the text', () => {
+    const text = 'SELECT id, sel FROM public.or';
+    expect(suggestCompletions(text, tableNames, viewNames, columns, 'SELECT id, sel'.length)).toEqual(['SELECT']);
+    expect(suggestCompletions(text, tableNames, viewNames, columns, 'SELECT id,'.length)).toEqual([]);
+    expect(suggestCompletions(text, tableNames, viewNames, columns)).toEqual(['public.orders', 'public.order_totals']);
+  });
+
   test('the token matches tables by their upper-case form', () => {
     expect(suggestCompletions('PUBLIC.U', tableNames, [], [])).toEqual(['public.users']);
   });
@@ -64,7 +71,21 @@ describe('acceptCompletion', () => {
     ['SELECT * FROM public.us', list, 2, undefined, 'SELECT * FROM public.users'],
     ['x = f(ab_1.c', list, 0, undefined, 'x = f(SELECT'],
     ['a ', list, 1, undefined, 'a SET'],
-  ])('%j with selection %i', (text, completions, selected, clicked, expected) => {
-    expect(acceptCompletion(text, completions, selected, clicked)).toBe(expected);
+  ])('%j with selection %i, caret at the end', (text, completions, selected, clicked, expected) => {
+    const accepted = acceptCompletion(text, completions, selected, clicked);
+    expect(accepted).toEqual(expected === null ? null : { text: expected, caret: expected.length });
+  });
+
+  // "|" marks the caret before and after
+  test.each([
+    ['SELECT id, se| FROM public.emp', 'SET', 'SELECT id, SET| FROM public.emp'],
+    ['SELECT id, pub|lic FROM t', 'public.users', 'SELECT id, public.users|lic FROM t'],
+    ['|SELECT', 'SET', 'SET|SELECT'],
+    ['a,| b', 'SET', 'a,SET| b'],
+    ['x.s|\nFROM y', 'SELECT', 'SELECT|\nFROM y'],
+  ])('%j accepting %j', (marked, chosen, expected) => {
+    const caret = marked.indexOf('|');
+    const accepted = acceptCompletion(marked.replace('|', ''), [chosen], 0, undefined, caret);
+    expect(accepted).toEqual({ text: expected.replace('|', ''), caret: expected.indexOf('|') });
   });
 });

@@ -1,0 +1,169 @@
+// How quick the web client stays with a large result on screen, in a real browser
+// against the real program. Prints each figure beside its baseline, measured in the
+// same run and the same browser:
+//   - a keystroke in the editor with a 20,000 × 7 result shown, against one with no result;
+//   - showing the Query tab again after Browse;
+//   - Run → rows shown, against the browser showing a static page with the same table.
+//
+//   FW_BINARY=<path to fernwhistle> FW_TEST_PG*=... node tests/e2e/web_client_bench.mjs
+// (cd web && npm run bench; scripts/bench web_client builds and runs it with its own database)
+import { dropDatabase, freshDatabase, sharedServer, startWeb, stopWeb, env } from './web_support.mjs';
+import { createServer } from 'node:http';
+import { guardedContext, launchBrowser } from './web_browser.mjs';
+
+const ROWS = 20000;
+const KEYS = 20;
+const RUNS = 5;
+const SWITCHES = 7;
+
+const FIXTURE = `
+CREATE TABLE public.customers AS
+SELECT g AS id, 'Customer ' || g AS name,
+       CASE WHEN g % 7 = 0 THEN NULL ELSE 'customer' || g || '@example.com' END AS email,
+       (ARRAY['Lisbon', 'Oslo', 'Kyoto', 'Lima', 'Cork', 'Tartu'])[1 + g % 6] AS city,
+       to_char(date '2024-01-01' + (g % 700), 'YYYY-MM-DD') AS signed_up,
+       g % 11 = 0 AS vip, (g * 37) % 1000 AS points
+FROM generate_series(1, ${ROWS}) AS g;
+`;
+const QUERY = 'select * from customers';
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const ms = (x) => `${x.toFixed(1).padStart(7)} ms`;
+
+// In the page: resolves once the frame after the one now under way has been drawn.
+const AFTER_PAINT = 'new Promise((r) => requestAnimationFrame(() => setTimeout(r)))';
+
+async function keystrokes(page, count) {
+  await page.evaluate(() => {
+    window.fwKeyTimes = [];
+    const area = document.querySelector('textarea.editor-input');
+    area.onkeydown = (e) => {
+      const start = e.timeStamp;
+      requestAnimationFrame(() => setTimeout(() => window.fwKeyTimes.push(performance.now() - start)));
+    };
+  });
+  const editor = page.locator('textarea.editor-input');
+  await editor.focus();
+  await editor.evaluate((el) => el.setSelectionRange(el.value.length, el.value.length));
+  for (let i = 0; i < count; i += 1) {
+    await page.keyboard.press(i < count / 2 ? 'x' : 'Backspace');
+    await page.waitForFunction((n) => window.fwKeyTimes.length === n, i + 1);
+  }
+  return median(await page.evaluate(() => window.fwKeyTimes));
+}
+
+// Click Run and time until the whole result is drawn.
+function runToRows(page) {
+  return page.evaluate(`new Promise((resolve) => {
+    const start = performance.now();
+    document.querySelector('button.run').click();
+    let cleared = false;
+    const check = () => {
+      const rows = document.querySelector('.result-box tbody')?.rows.length ?? 0;
+      if (rows === 0) cleared = true;
+      if (cleared && rows === ${ROWS}) {
+        ${AFTER_PAINT}.then(() => resolve(performance.now() - start));
+      } else {
+        requestAnimationFrame(check);
+      }
+    };
+    requestAnimationFrame(check);
+  })`);
+}
+
+// The floor: the same browser loads a static page holding the same table (the same
+// markup and style sheet the client uses) from a plain local file server, and draws it.
+async function staticPage(context, allowed, reply) {
+  const escape = (t) => t.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
+  const head = reply.columns.map((c) => `<th>${escape(c)}</th>`).join('');
+  const body = reply.rows.map((row, i) => `<tr><td class="row-number">${i + 1}</td>${
+    row.map((c) => `<td class="value${c === 'null' ? ' cell-null' : ''}">${escape(c)}</td>`).join('')}</tr>`).join('');
+  const html = `<!doctype html><html lang="en"><head><meta charset="UTF-8"><link rel="stylesheet" href="${reply.sheet}">`
+    + `</head><body><div id="root"><div class="result-box" style="height:100vh"><table class="grid"><thead><tr><th>#</th>${head}`
+    + `</tr></thead><tbody>${body}</tbody></table></div></div>`
+    + `<script>addEventListener('load', () => { ${AFTER_PAINT}.then(() => { window.fwShown = performance.now(); }); });</script>`
+    + '</body></html>';
+  const files = createServer((req, res) => {
+    res.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
+    res.end(html);
+  });
+  await new Promise((resolve) => files.listen(0, '127.0.0.1', resolve));
+  const origin = `http://127.0.0.1:${files.address().port}`;
+  allowed.push(origin);
+  const page = await context.newPage();
+  const times = [];
+  try {
+    for (let i = 0; i < RUNS; i += 1) {
+      await page.goto(`${origin}/`, { timeout: 300000 });
+      await page.waitForFunction(() => window.fwShown !== undefined, null, { timeout: 300000 });
+      times.push(await page.evaluate(() => window.fwShown));
+    }
+  } finally {
+    await page.close();
+    files.close();
+  }
+  return median(times);
+}
+
+async function main() {
+  if (!env.FW_BINARY || !env.FW_TEST_PGHOST) {
+    console.error('needs FW_BINARY and FW_TEST_PG* (scripts/bench web_client sets them)');
+    process.exit(2);
+  }
+  const pg = sharedServer();
+  const scratch = `fw_web_bench_${process.pid}`;
+  freshDatabase(pg, scratch, FIXTURE);
+  const server = await startWeb(pg, scratch);
+  const browser = await launchBrowser();
+  try {
+    const allowed = [server.base];
+    const { context, outside } = await guardedContext(browser, allowed, { viewport: { width: 1400, height: 900 } });
+    const page = await context.newPage();
+    await page.goto(server.base);
+    await page.locator('.list-entry', { hasText: 'customers' }).click();
+    await page.locator('.panel-subtitle', { hasText: `of ${ROWS.toLocaleString('en-US')} rows` }).waitFor();
+    const tab = (name) => page.getByRole('tab', { name: new RegExp(`^${name}`) });
+    await tab('Query').click();
+    await page.locator('textarea.editor-input').fill(QUERY);
+
+    const keyBare = await keystrokes(page, KEYS);
+    const runs = [];
+    for (let i = 0; i < RUNS; i += 1) runs.push(await runToRows(page));
+    const run = median(runs);
+    const keyShown = await keystrokes(page, KEYS);
+
+    const switches = [];
+    for (let i = 0; i < SWITCHES; i += 1) {
+      await tab('Browse').click();
+      await page.locator('.grid-box').waitFor();
+      switches.push(await page.evaluate(`new Promise((resolve) => {
+        const start = performance.now();
+        [...document.querySelectorAll('[role=tab]')].find((b) => b.textContent.startsWith('Query')).click();
+        ${AFTER_PAINT}.then(() => resolve(performance.now() - start));
+      })`));
+      await page.locator('.result-box').waitFor();
+    }
+    const switchBack = median(switches);
+
+    const reply = await (await fetch(`${server.base}/api/query`, {
+      method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ sql: QUERY }),
+    })).json();
+    const sheet = await page.evaluate(() => document.querySelector('link[rel=stylesheet]').getAttribute('href'));
+    const floor = await staticPage(context, allowed, { ...reply.results[0], sheet: server.base + sheet });
+    if (outside.length) throw new Error(`requests to other hosts: ${outside.join(' ')}`);
+
+    const verdict = (ok) => (ok ? 'ok' : 'MISSED');
+    console.log(`web client, ${ROWS.toLocaleString('en-US')} × 7 result of "${QUERY}" (medians)`);
+    console.log(`  keystroke, no result shown      ${ms(keyBare)}   (baseline, ${KEYS} keys)`);
+    console.log(`  keystroke, result shown         ${ms(keyShown)}   ${(keyShown / keyBare).toFixed(2)}× baseline, goal ≤ 1.25×: ${verdict(keyShown <= 1.25 * keyBare)}`);
+    console.log(`  Browse → Query tab shown        ${ms(switchBack)}   goal ≤ 100 ms: ${verdict(switchBack <= 100)}`);
+    console.log(`  static page with the table      ${ms(floor)}   (floor, ${RUNS} loads)`);
+    console.log(`  Run → rows shown                ${ms(run)}   ${(run / floor).toFixed(2)}× floor, goal ≤ 2×: ${verdict(run <= 2 * floor)}`);
+  } finally {
+    await browser.close();
+    stopWeb(server);
+    dropDatabase(pg, scratch);
+  }
+}
+
+await main();
