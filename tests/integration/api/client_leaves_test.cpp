@@ -152,9 +152,10 @@ TEST_F(ClientLeaves, ARequestSentEarlyIsNoLeaving) {
   asio::io_context io;
   tcp::socket client(io);
   client.connect({asio::ip::make_address("127.0.0.1"), port()});
-  // The second request waits in the socket while the export runs.
-  asio::write(client,
-              asio::buffer(get("/api/table/public/slow_rows/export/csv") + get("/api/info")));
+  // The second request is sent while the export runs, so it waits in the socket.
+  asio::write(client, asio::buffer(get("/api/table/public/slow_rows/export/csv")));
+  ASSERT_TRUE(eventually([] { return backends(true) == 1; }, 20s)) << "the export never started";
+  asio::write(client, asio::buffer(get("/api/info")));
   boost::beast::flat_buffer buffer;
   const auto exported = read_final(client, buffer);
   EXPECT_EQ(exported.result_int(), 200) << exported.body();
