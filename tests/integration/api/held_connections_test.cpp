@@ -168,7 +168,11 @@ TEST(HeldConnections, SilentOrUnfinishedHeadsAreClosedAtTheHeadDeadline) {
         asio::write(c->socket, asio::buffer(std::string("X-More: 1\r\n")), ignored);
       }
     }
-    ASSERT_EQ(fresh.wait_for(0s), std::future_status::ready);
+    if (fresh.wait_for(0s) != std::future_status::ready) {
+      ADD_FAILURE() << "no place came free for the fresh connection";
+      program.stop();  // ends its wait
+      continue;
+    }
     EXPECT_EQ(fresh.get().status, 200u);
     int open = 0;
     EXPECT_TRUE(eventually(

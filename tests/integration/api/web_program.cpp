@@ -47,11 +47,16 @@ WebProgram::WebProgram(const WebProgramOptions& options) {
 }
 
 WebProgram::~WebProgram() {
+  stop();
+  std::filesystem::remove(err_path_);
+}
+
+void WebProgram::stop() {
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
+    pid_ = -1;
   }
-  std::filesystem::remove(err_path_);
 }
 
 bool WebProgram::running() const { return waitpid(pid_, nullptr, WNOHANG) == 0; }

@@ -25,6 +25,8 @@ class WebProgram {
   WebProgram& operator=(const WebProgram&) = delete;
 
   std::uint16_t port() const { return port_; }
+  // Ends it now (its clients see their connections fail).
+  void stop();
   pid_t pid() const { return pid_; }
   bool running() const;
   // What it wrote to standard error so far.
