@@ -31,13 +31,15 @@ void ClientWatch::on_gone(std::function<void()> hook) { hooks_.push_back(std::mo
 
 void ClientWatch::look() {
   if (gone()) return;
+  ++looks_;
   // Bytes to read are a pipelined next request, not a sign of leaving; POLLRDHUP tells
   // the end of the client's sending even behind such bytes.
   pollfd fd{socket_, POLLIN | POLLRDHUP | POLLOUT, 0};
   if (::poll(&fd, 1, 0) <= 0) return;
   if (fd.revents & (POLLERR | POLLHUP | POLLNVAL)) {
     gone_ = true;
-  } else if ((fd.revents & POLLRDHUP) && (fd.revents & POLLOUT) && may_probe_) {
+  } else if ((fd.revents & POLLRDHUP) && (fd.revents & POLLOUT) && may_probe_ &&
+             looks_ >= PROBE_AFTER_TICKS) {
     // Writable means room for far more than these bytes, so they go whole; no reply is
     // being written while the handler runs.
     constexpr std::string_view PROBE = "HTTP/1.1 100 Continue\r\n\r\n";

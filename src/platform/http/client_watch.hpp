@@ -24,6 +24,9 @@ class ClientWatch : public std::enable_shared_from_this<ClientWatch> {
  public:
   // How often the socket is looked at.
   static constexpr std::chrono::milliseconds TICK{100};
+  // A half-closed client is asked only once its request has run this long: a quick reply
+  // answers it anyway, and a client reading only the first status line never sees one.
+  static constexpr int PROBE_AFTER_TICKS = 5;
 
   // `executor` is the connection's own strand; `start`, `stop` and `on_gone` are called
   // on it, and the hooks run on it.
@@ -44,6 +47,7 @@ class ClientWatch : public std::enable_shared_from_this<ClientWatch> {
 
   int socket_;
   bool may_probe_;
+  int looks_ = 0;
   bool stopped_ = false;
   std::atomic<bool> gone_{false};
   asio::steady_timer timer_;
