@@ -13,6 +13,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <array>
@@ -76,9 +77,12 @@ asio::awaitable<void> drain(beast::tcp_stream& stream) {
   }
 }
 
-// How long ago the client connected, at least: the connection may have waited in the
-// listen backlog. The kernel's time of the last data received starts at the handshake.
+// How long ago a client that has sent nothing yet connected: the connection may have
+// waited in the listen backlog. The kernel's time of the last data received starts at the
+// handshake. A client whose bytes wait unread gets its whole time from now.
 Clock::duration time_since_connect(int fd) {
+  int unread = 0;
+  if (::ioctl(fd, FIONREAD, &unread) != 0 || unread > 0) return {};
   tcp_info info{};
   socklen_t size = sizeof info;
   if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0) return {};
