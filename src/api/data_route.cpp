@@ -32,14 +32,17 @@ asio::awaitable<http::Response> get_table_data(WebState state, const http::Reque
   std::string tail = ",\"total\":";
   append_reply_number(tail, total);
 
+  const auto cancel = cancel_when_client_leaves(request);
   std::optional<http::Response> reply;
   std::optional<std::string> failure;
   try {
     reply = co_await run_blocking(state.blocking, [&, a = &*app] {
       std::string body;
       ResultJson writer(body, std::move(middle), std::move(tail));
-      a->stream_rows(*table, page ? std::optional(RowRange{offset, limit}) : std::nullopt, writer);
-      return large_json_reply(std::move(body));
+      a->stream_rows(*table, page ? std::optional(RowRange{offset, limit}) : std::nullopt, writer,
+                     cancel.get());
+      trim_heaps_after_large_reply(body.size());
+      return http::bytes(std::move(body), std::string(http::APPLICATION_JSON));
     });
   } catch (const AppError& e) {
     failure = e.display_text();

@@ -10,7 +10,7 @@ namespace fw::api {
 namespace {
 
 // The shared steps of both routes; `run` does the work under the app lock and gives
-// the 200 reply.
+// the 200 reply; a client that leaves cancels it.
 template <class Run>
 asio::awaitable<http::Response> run_statements(WebState state, const http::Request& request,
                                                Run run) {
@@ -19,10 +19,12 @@ asio::awaitable<http::Response> run_statements(WebState state, const http::Reque
     co_return error_response(*failure, 503);
 
   auto app = co_await state.app->lock();
+  const auto cancel = cancel_when_client_leaves(request);
   std::optional<http::Response> reply;
   std::optional<std::string> failure;
   try {
-    reply = co_await run_blocking(state.blocking, [&, a = &*app] { return run(*a, sql); });
+    reply = co_await run_blocking(state.blocking,
+                                  [&, a = &*app, c = cancel.get()] { return run(*a, sql, c); });
   } catch (const AppError& e) {
     failure = e.display_text();
   }
@@ -33,21 +35,25 @@ asio::awaitable<http::Response> run_statements(WebState state, const http::Reque
 }  // namespace
 
 asio::awaitable<http::Response> run_query(WebState state, const http::Request& request) {
-  return run_statements(std::move(state), request, [](const App& app, const std::string& sql) {
-    // Written as the rows arrive; a statement failing part-way drops it for the 400.
-    std::string body = "{\"results\":[";
-    ResultJson writer(body);
-    app.stream_query(sql, writer);
-    body += "]}";
-    return large_json_reply(std::move(body));
-  });
+  return run_statements(std::move(state), request,
+                        [](const App& app, const std::string& sql, Cancellation* cancel) {
+                          // Written as the rows arrive; a statement failing part-way drops it
+                          // for the 400.
+                          std::string body = "{\"results\":[";
+                          ResultJson writer(body);
+                          app.stream_query(sql, writer, cancel);
+                          body += "]}";
+                          trim_heaps_after_large_reply(body.size());
+                          return http::bytes(std::move(body), std::string(http::APPLICATION_JSON));
+                        });
 }
 
 asio::awaitable<http::Response> run_script(WebState state, const http::Request& request) {
-  return run_statements(std::move(state), request, [](const App& app, const std::string& sql) {
-    app.execute_script(sql);
-    return http::json({{"message", "Script executed successfully."}, {"status", "ok"}});
-  });
+  return run_statements(
+      std::move(state), request, [](const App& app, const std::string& sql, Cancellation* cancel) {
+        app.execute_script(sql, cancel);
+        return http::json({{"message", "Script executed successfully."}, {"status", "ok"}});
+      });
 }
 
 }  // namespace fw::api

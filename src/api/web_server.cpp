@@ -17,7 +17,6 @@
 #include "app/console_text.hpp"
 #include "platform/http/host.hpp"
 #include "platform/http/server.hpp"
-#include "platform/runtime/memory.hpp"
 #include "platform/runtime/panic.hpp"
 
 namespace fw::api {
@@ -40,10 +39,6 @@ void report_handler_panic(std::exception_ptr e) {
     runtime::run_panic_hook(runtime::panic_info_from_current_exception());
   }
 }
-
-// Reply bodies and the client library's buffers of this size or more are unmapped when
-// freed rather than kept in the heap of the thread that used them.
-constexpr std::size_t LARGE_BLOCK = 1u << 20;
 
 http::Handler route_handler(RouteId id, const WebState& state) {
   switch (id) {
@@ -73,7 +68,6 @@ http::Router build_router(WebState state, const WebAssets& assets) {
 
 asio::awaitable<void> run_web_server(ConnectionConfig config, std::uint16_t listen,
                                      asio::any_io_executor blocking, const WebAssets& assets) {
-  runtime::return_large_blocks_on_free(LARGE_BLOCK);
   App app;
   try {
     co_await run_blocking(blocking, [&] { app.connect(config); });

@@ -55,12 +55,15 @@ asio::awaitable<std::optional<std::string>> ensure_connected(WebState state) {
   co_return failure;
 }
 
-http::Response large_json_reply(std::string body) {
+void trim_heaps_after_large_reply(std::size_t reply_bytes) {
   constexpr std::size_t LARGE = 4u << 20;
-  const bool large = body.size() >= LARGE;
-  http::Response reply = http::bytes(std::move(body), std::string(http::APPLICATION_JSON));
-  if (large) runtime::release_free_memory();
-  return reply;
+  if (reply_bytes >= LARGE) runtime::trim_heaps();
+}
+
+std::shared_ptr<Cancellation> cancel_when_client_leaves(const http::Request& request) {
+  auto cancel = std::make_shared<Cancellation>();
+  request.on_client_gone([cancel] { cancel->request(); });
+  return cancel;
 }
 
 http::Response error_response(std::string_view text, unsigned status) {

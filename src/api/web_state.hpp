@@ -14,6 +14,8 @@
 #include <type_traits>
 
 #include "app/app.hpp"
+#include "app/cancellation.hpp"
+#include "platform/http/request.hpp"
 #include "platform/http/response.hpp"
 #include "platform/runtime/async_lock.hpp"
 
@@ -53,9 +55,12 @@ asio::awaitable<std::invoke_result_t<F&>> run_blocking(asio::any_io_executor blo
 // {"error": text}, compact.
 http::Response error_response(std::string_view text, unsigned status);
 
-// A 200 reply of JSON text already written. After a large one the memory that its rows
-// went through is handed back to the system at once, so that large replies on different
-// threads do not each leave their own high-water mark behind.
-http::Response large_json_reply(std::string body);
+// After a reply of `reply_bytes` made from many rows, the memory its rows went through
+// is handed back to the system at once (when the reply is large), so that large replies
+// on different threads do not each leave their own high-water mark behind.
+void trim_heaps_after_large_reply(std::size_t reply_bytes);
+
+// Ends the database work of `cancel` once the client of `request` has left.
+std::shared_ptr<Cancellation> cancel_when_client_leaves(const http::Request& request);
 
 }  // namespace fw::api

@@ -13,12 +13,14 @@
 #include "app/table_stream.hpp"
 
 namespace pg {
+class Canceller;
 class Connection;
-}
+}  // namespace pg
 
 namespace fw {
 
 class ResultSink;
+using Cancellation = pg::Canceller;
 
 class App {
  public:
@@ -45,14 +47,16 @@ class App {
                  GeneratedColumns generated = GeneratedColumns::Kept) const;
   // fetch_page (with a page) or fetch_all, handing the rows to `sink` as they arrive as
   // display texts. Fails like them, also after some rows went to the sink.
-  void stream_rows(const Table& table, std::optional<RowRange> page, ResultSink& sink) const;
+  // `cancel`, here and below, may end the operation from another thread: it then fails.
+  void stream_rows(const Table& table, std::optional<RowRange> page, ResultSink& sink,
+                   Cancellation* cancel = nullptr) const;
 
   // Runs the statements of `sql` one by one on one fresh connection.
   std::vector<QueryResult> execute_query(const std::string& sql) const;
-  void execute_script(const std::string& sql) const;
+  void execute_script(const std::string& sql, Cancellation* cancel = nullptr) const;
   // execute_query handing each statement's rows to `sink` as they arrive; fails like it,
   // also after some result sets or rows went to the sink.
-  void stream_query(const std::string& sql, ResultSink& sink) const;
+  void stream_query(const std::string& sql, ResultSink& sink, Cancellation* cancel = nullptr) const;
 };
 
 }  // namespace fw

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/app.hpp"
+#include "app/cancellation.hpp"
 #include "app/client.hpp"
 #include "app/row_conversion.hpp"
 #include "app/statement_runs.hpp"
@@ -29,15 +30,21 @@ void stream_statement(pg::Connection& client, const std::string& statement, Resu
 
 }  // namespace
 
-void App::stream_query(const std::string& sql, ResultSink& sink) const {
-  run_statements(*this, sql, [&](pg::Connection& client, const std::string& statement) {
-    stream_statement(client, statement, sink);
-  });
+void App::stream_query(const std::string& sql, ResultSink& sink, Cancellation* cancel) const {
+  run_statements(
+      *this, sql,
+      [&](pg::Connection& client, const std::string& statement) {
+        stream_statement(client, statement, sink);
+      },
+      cancel);
 }
 
-void App::stream_rows(const Table& table, std::optional<RowRange> page, ResultSink& sink) const {
+void App::stream_rows(const Table& table, std::optional<RowRange> page, ResultSink& sink,
+                      Cancellation* cancel) const {
   const std::string statement = table_read_statement(table, page);
+  stop_if_cancelled(cancel);
   pg::Connection client = open_client();
+  const pg::CancelScope cancellable(cancel, client);
   try {
     stream_statement(client, statement, sink);
   } catch (const pg::Error& error) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app.hpp"
+#include "app/cancellation.hpp"
 #include "app/client.hpp"
 #include "app/row_conversion.hpp"
 #include "app/split_statements.hpp"
@@ -20,13 +21,17 @@ std::string statement_failure_text(std::size_t k, std::size_t n, std::string_vie
                      first_code_points(statement, STATEMENT_PREVIEW_CHARS), error_text);
 }
 
-void run_statements(const App& app, const std::string& sql, const RunStatement& run) {
+void run_statements(const App& app, const std::string& sql, const RunStatement& run,
+                    Cancellation* cancel) {
   const std::string_view text = trim_white_space(sql);
   if (text.empty()) return;
+  stop_if_cancelled(cancel);
   pg::Connection client = app.open_client();
+  const pg::CancelScope cancellable(cancel, client);
   const std::vector<std::string> statements = split_statements(text);
   const std::size_t n = statements.size();
   for (std::size_t i = 0; i < n; ++i) {
+    stop_if_cancelled(cancel);
     try {
       // Prepared and executed with no parameters: a piece holding two commands is refused.
       // Nothing else is sent between the user's statements: the settings the cells need
@@ -47,10 +52,11 @@ std::vector<QueryResult> App::execute_query(const std::string& sql) const {
   return results;
 }
 
-void App::execute_script(const std::string& sql) const {
-  run_statements(*this, sql, [](pg::Connection& client, const std::string& statement) {
-    client.query(statement);
-  });
+void App::execute_script(const std::string& sql, Cancellation* cancel) const {
+  run_statements(
+      *this, sql,
+      [](pg::Connection& client, const std::string& statement) { client.query(statement); },
+      cancel);
 }
 
 }  // namespace fw

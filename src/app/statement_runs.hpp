@@ -6,6 +6,7 @@
 #include <string_view>
 
 namespace pg {
+class Canceller;
 class Connection;
 }  // namespace pg
 
@@ -26,7 +27,9 @@ using RunStatement = std::function<void(pg::Connection& client, const std::strin
 
 // Trims, splits and runs each statement in order through `run` on one fresh connection
 // with no transaction of its own; stops at the first failure, which it throws as an
-// AppError with the statement-failure text.
-void run_statements(const App& app, const std::string& sql, const RunStatement& run);
+// AppError with the statement-failure text. A `cancel` requested ends the run: the
+// statement running fails, and none starts after it.
+void run_statements(const App& app, const std::string& sql, const RunStatement& run,
+                    pg::Canceller* cancel = nullptr);
 
 }  // namespace fw

@@ -1,11 +1,8 @@
 #include "platform/http/request.hpp"
 
+#include "platform/http/client_watch.hpp"
 #include "platform/http/text.hpp"
 
-#include <poll.h>
-#include <sys/socket.h>
-
-#include <cerrno>
 #include <stdexcept>
 
 namespace http {
@@ -34,15 +31,10 @@ std::pair<std::string_view, std::string_view> split_target(std::string_view targ
 
 }  // namespace
 
-bool Request::client_gone() const {
-  if (client_socket < 0) return false;
-  pollfd fd{client_socket, POLLIN, 0};
-  if (::poll(&fd, 1, 0) <= 0) return false;
-  if (fd.revents & (POLLERR | POLLHUP | POLLNVAL)) return true;
-  // Readable: either the end of the stream, a reset, or bytes of a next request.
-  char byte;
-  const auto n = ::recv(client_socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-  return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+bool Request::client_gone() const { return watch && watch->gone(); }
+
+void Request::on_client_gone(std::function<void()> hook) const {
+  if (watch) watch->on_gone(std::move(hook));
 }
 
 std::string_view Request::path() const { return split_target(target).first; }

@@ -2,7 +2,7 @@
 
 // One parsed HTTP request as a handler sees it.
 
-#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +11,8 @@
 #include <vector>
 
 namespace http {
+
+class ClientWatch;
 
 // How much of the body the server read.
 enum class BodyState {
@@ -30,12 +32,14 @@ struct Request {
   // Path parameters of the matched route, percent-decoded, in pattern order.
   std::vector<std::pair<std::string, std::string>> params;
 
-  // The client's socket while the handler runs (-1 otherwise). A long handler calls
-  // `client_gone` now and then to stop early once the client has closed or reset the
-  // connection; a client that only closed its sending side reads as gone too. The
-  // session reads nothing while its handler runs, so looking from another thread is safe.
-  int client_socket = -1;
+  // Set by the server while the handler runs. A long handler stops early once the client
+  // has left (reset or fully closed the connection; a client that only closed its sending
+  // side is still there): by asking `client_gone` now and then, from any thread, or by
+  // a hook given to `on_client_gone`, which runs on the connection's executor at every
+  // look once the client is gone, until the handler returns.
+  std::shared_ptr<ClientWatch> watch;
   bool client_gone() const;
+  void on_client_gone(std::function<void()> hook) const;
 
   // The path of the target, still percent-encoded ("/" when empty).
   std::string_view path() const;

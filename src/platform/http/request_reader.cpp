@@ -8,8 +8,12 @@
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
+#include <boost/beast/http/rfc7230.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
+
+#include <algorithm>
+#include <vector>
 
 namespace http {
 
@@ -51,6 +55,22 @@ std::optional<Response> check_host(const Parser& parser, const ServerOptions& op
   return std::nullopt;
 }
 
+// The refusal of a body framed by a transfer coding other than one final "chunked": the
+// parser would take it as no body at all and read the bytes after the head as the next
+// request, where a proxy in front may have read them as this one's body.
+std::optional<Response> check_framing(const Parser& parser) {
+  const auto& head = parser.get();
+  const auto [first, last] = head.equal_range(bhttp::field::transfer_encoding);
+  if (first == last) return std::nullopt;
+  std::vector<std::string_view> codings;
+  for (auto field = first; field != last; ++field)
+    for (std::string_view coding : bhttp::token_list(field->value())) codings.push_back(coding);
+  const auto chunked = std::count_if(codings.begin(), codings.end(),
+                                     [](std::string_view c) { return iequals(c, "chunked"); });
+  if (chunked == 1 && iequals(codings.back(), "chunked")) return std::nullopt;
+  return text("Bad request: the body must be framed by a final chunked Transfer-Encoding", 400);
+}
+
 IncomingRequest refuse(Response reply, bool unread_input) {
   IncomingRequest in;
   in.outcome = IncomingRequest::Outcome::refused;
@@ -62,13 +82,14 @@ IncomingRequest refuse(Response reply, bool unread_input) {
 }  // namespace
 
 asio::awaitable<IncomingRequest> read_request(beast::tcp_stream& stream, beast::flat_buffer& buffer,
-                                              const ServerOptions& options) {
+                                              const ServerOptions& options,
+                                              std::chrono::steady_clock::time_point head_deadline) {
   IncomingRequest in;
   Parser parser;
   parser.header_limit(static_cast<std::uint32_t>(options.header_limit));
   parser.body_limit(boost::none);
 
-  stream.expires_after(options.idle_timeout);
+  stream.expires_at(head_deadline);
   auto [ec, n] = co_await bhttp::async_read_header(stream, buffer, parser, tuple_awaitable);
   if (ec == bhttp::error::end_of_stream) {
     in.outcome = IncomingRequest::Outcome::closed;
@@ -84,6 +105,7 @@ asio::awaitable<IncomingRequest> read_request(beast::tcp_stream& stream, beast::
   }
   if (auto refusal = check_host(parser, options))
     co_return refuse(std::move(*refusal), !parser.is_done());
+  if (auto refusal = check_framing(parser)) co_return refuse(std::move(*refusal), true);
 
   in.request = to_request(parser);
   auto& head = parser.get();
@@ -91,6 +113,7 @@ asio::awaitable<IncomingRequest> read_request(beast::tcp_stream& stream, beast::
   in.version = head.version();
 
   Request& request = in.request;
+  stream.expires_after(options.idle_timeout);
   const auto length = parser.content_length();
   if (length && *length > options.body_limit) {
     request.body_state = BodyState::too_large;

@@ -12,6 +12,8 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 
+#include <chrono>
+
 namespace http {
 
 struct IncomingRequest {
@@ -31,9 +33,11 @@ struct IncomingRequest {
   bool unread_input = false;
 };
 
-// `buffer` lives across requests: bytes of a pipelined next request stay in it.
+// `buffer` lives across requests: bytes of a pipelined next request stay in it. The
+// head must be complete by `head_deadline`, else the client is taken as gone.
 asio::awaitable<IncomingRequest> read_request(boost::beast::tcp_stream& stream,
                                               boost::beast::flat_buffer& buffer,
-                                              const ServerOptions& options);
+                                              const ServerOptions& options,
+                                              std::chrono::steady_clock::time_point head_deadline);
 
 }  // namespace http

@@ -4,7 +4,6 @@
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
-#include <boost/asio/experimental/concurrent_channel.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -12,7 +11,6 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <atomic>
 #include <iostream>
 
 namespace http {
@@ -31,19 +29,15 @@ std::size_t connection_cap(std::size_t wanted) {
 }  // namespace
 
 struct Server::Shared : SessionContext {
-  explicit Shared(asio::any_io_executor executor) : slot_freed(executor, 1) {}
-  std::size_t cap = 1;
-  std::atomic<std::size_t> open{0};
-  // Wakes the accept loop when a connection ends; a stale wake-up only makes it
-  // look at `open` once more.
-  asio::experimental::concurrent_channel<void(boost::system::error_code)> slot_freed;
+  Shared(asio::any_io_executor executor, std::size_t cap) : SessionContext(executor, cap) {}
 };
 
 Server::Server(asio::any_io_executor executor, const std::string& address, std::uint16_t port,
                Router router, ServerOptions options)
-    : executor_(executor), acceptor_(executor), shared_(std::make_shared<Shared>(executor)) {
+    : executor_(executor),
+      acceptor_(executor),
+      shared_(std::make_shared<Shared>(executor, connection_cap(options.max_connections))) {
   shared_->router = std::move(router);
-  shared_->cap = connection_cap(options.max_connections);
   shared_->options = std::move(options);
   shared_->on_error = [](std::exception_ptr e) {
     try {
@@ -73,10 +67,6 @@ asio::awaitable<void> Server::run() {
   std::shared_ptr<Shared> shared = shared_;
   constexpr auto tuple_awaitable = asio::as_tuple(asio::use_awaitable);
   for (;;) {
-    while (shared->open.load() >= shared->cap) {
-      auto [ec] = co_await shared->slot_freed.async_receive(tuple_awaitable);
-      if (ec) co_return;
-    }
     // Each connection gets its own strand: its task and its timers never run
     // at the same time on two threads.
     auto strand = asio::make_strand(executor_);
@@ -88,12 +78,13 @@ asio::awaitable<void> Server::run() {
       co_await pause.async_wait(tuple_awaitable);
       continue;
     }
-    ++shared->open;
+    // At the cap this one connection waits here, accepted but not yet read, until an
+    // idle one gives its place up or another ends; the rest wait in the listen backlog.
+    co_await shared->slots.take();
     auto executor = socket.get_executor();
     asio::co_spawn(executor, serve_connection(std::move(socket), shared),
                    [shared](std::exception_ptr e) {
-                     --shared->open;
-                     shared->slot_freed.try_send(boost::system::error_code{});
+                     shared->slots.release();
                      if (e && shared->on_error) shared->on_error(e);
                    });
   }

@@ -27,11 +27,16 @@ struct ServerOptions {
   std::size_t body_limit = 10 * 1024 * 1024;
   // Largest request head (request line and headers).
   std::size_t header_limit = 64 * 1024;
-  // A connection that sends nothing (or receives nothing) for this long is closed.
+  // A connection must send the whole head of a request within this long of connecting,
+  // or of the end of its previous reply; otherwise it is closed. Idle keep-alive time
+  // counts too.
+  std::chrono::milliseconds head_timeout{10000};
+  // Reading a body or writing a reply that takes longer than this closes the connection.
   std::chrono::seconds idle_timeout{300};
   // The most client connections held at once; more wait in the listen backlog, so a
   // flood of connections never uses up the process's file descriptors. Lowered to
-  // half the descriptor limit when that is smaller.
+  // half the descriptor limit when that is smaller. A kept-alive connection idle between
+  // requests gives its place up as soon as a new connection waits for one.
   std::size_t max_connections = 128;
   // The Host a request must name (the authority of an absolute-form target counts as
   // its Host); others are refused with 403 before anything runs. Empty: any Host. An
@@ -60,8 +65,8 @@ class Server {
   void set_error_hook(ErrorHook hook);
 
   // The accept loop: serves until the process ends. While `max_connections` are open
-  // it accepts no more. Accept errors (out of file descriptors, ...) pause it briefly,
-  // they never end it.
+  // it accepts one more, which waits for a place, and no others. Accept errors (out of file
+  // descriptors, ...) pause it briefly, they never end it.
   asio::awaitable<void> run();
 
  private:

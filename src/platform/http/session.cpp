@@ -1,5 +1,6 @@
 #include "platform/http/session.hpp"
 
+#include "platform/http/client_watch.hpp"
 #include "platform/http/request_reader.hpp"
 
 #include <boost/asio/as_tuple.hpp>
@@ -12,7 +13,13 @@
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
 #include <array>
+#include <chrono>
 
 namespace http {
 
@@ -23,6 +30,7 @@ using asio::ip::tcp;
 namespace {
 
 constexpr auto tuple_awaitable = asio::as_tuple(asio::use_awaitable);
+using Clock = std::chrono::steady_clock;
 
 bool is_token_char(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
@@ -130,6 +138,44 @@ asio::awaitable<void> drain(beast::tcp_stream& stream) {
   }
 }
 
+// How long ago a client that has sent nothing yet connected: the connection may have
+// waited in the listen backlog. The kernel's time of the last data received starts at the
+// handshake. A client whose bytes wait unread gets its whole time from now.
+Clock::duration time_since_connect(int fd) {
+  int unread = 0;
+  if (::ioctl(fd, FIONREAD, &unread) != 0 || unread > 0) return {};
+  tcp_info info{};
+  socklen_t size = sizeof info;
+  if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0) return {};
+  return std::chrono::milliseconds(info.tcpi_last_data_recv);
+}
+
+// The watch runs while the handler does, and not a moment longer: it sends on the socket.
+struct WatchWhileHandled {
+  explicit WatchWhileHandled(std::shared_ptr<ClientWatch> w) : watch(std::move(w)) {
+    watch->start();
+  }
+  ~WatchWhileHandled() { watch->stop(); }
+  WatchWhileHandled(const WatchWhileHandled&) = delete;
+  WatchWhileHandled& operator=(const WatchWhileHandled&) = delete;
+  std::shared_ptr<ClientWatch> watch;
+};
+
+// Waits idle, kept alive, for the first bytes of the next request. False when the
+// connection should close: the client closed or failed, the head deadline passed, or a
+// new connection wanted the place.
+asio::awaitable<bool> wait_for_next_request(beast::tcp_stream& stream, beast::flat_buffer& buffer,
+                                            ConnectionSlots& slots, Clock::time_point deadline) {
+  auto ticket = slots.park(stream.get_executor(), [&stream] { stream.cancel(); });
+  if (!ticket) co_return false;
+  stream.expires_at(deadline);
+  auto [ec, n] = co_await stream.async_read_some(buffer.prepare(4096), tuple_awaitable);
+  ticket->waiting = false;
+  buffer.commit(n);
+  const bool kept = slots.unpark(ticket);
+  co_return kept && !ec;
+}
+
 }  // namespace
 
 bool is_valid_header(std::string_view name, std::string_view value) {
@@ -149,9 +195,14 @@ asio::awaitable<void> serve_connection(tcp::socket socket,
   beast::tcp_stream stream(std::move(socket));
   beast::flat_buffer buffer;  // outside the loop: bytes of a pipelined next request stay
   bool unread_input = false;
+  auto head_deadline = Clock::now() + context->options.head_timeout -
+                       time_since_connect(stream.socket().native_handle());
 
-  for (;;) {
-    IncomingRequest in = co_await read_request(stream, buffer, context->options);
+  for (bool kept_alive = false;; kept_alive = true) {
+    if (kept_alive && buffer.size() == 0 &&
+        !co_await wait_for_next_request(stream, buffer, context->slots, head_deadline))
+      break;
+    IncomingRequest in = co_await read_request(stream, buffer, context->options, head_deadline);
     if (in.outcome == Outcome::closed) break;
     if (in.outcome == Outcome::gone) co_return;
 
@@ -160,9 +211,11 @@ asio::awaitable<void> serve_connection(tcp::socket socket,
     if (in.outcome == Outcome::refused) {
       response = std::move(in.refusal);
     } else {
-      in.request.client_socket = stream.socket().native_handle();
+      auto watch = std::make_shared<ClientWatch>(stream.get_executor(),
+                                                 stream.socket().native_handle(), in.version >= 11);
+      const WatchWhileHandled watching(watch);
+      in.request.watch = watch;
       response = co_await context->router.handle(in.request);
-      in.request.client_socket = -1;
     }
 
     if (co_await write_response(stream, std::move(response), in.version, in.keep_alive,
@@ -172,6 +225,7 @@ asio::awaitable<void> serve_connection(tcp::socket socket,
       unread_input = in.unread_input;
       break;
     }
+    head_deadline = Clock::now() + context->options.head_timeout;
   }
 
   stream.socket().shutdown(tcp::socket::shutdown_send, ignored);

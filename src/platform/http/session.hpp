@@ -2,6 +2,7 @@
 
 // One connection's task (used by Server; not needed by handlers).
 
+#include "platform/http/connection_slots.hpp"
 #include "platform/http/router.hpp"
 #include "platform/http/server.hpp"
 
@@ -13,6 +14,8 @@
 namespace http {
 
 struct SessionContext {
+  SessionContext(asio::any_io_executor executor, std::size_t cap) : slots(executor, cap) {}
+  mutable ConnectionSlots slots;  // shared by all connections, thread-safe
   Router router;
   ServerOptions options;
   ErrorHook on_error;

@@ -15,6 +15,6 @@ void return_large_blocks_on_free(std::size_t threshold) {
   mallopt(M_TRIM_THRESHOLD, 8 * bytes);
 }
 
-void release_free_memory() { malloc_trim(0); }
+void trim_heaps() { malloc_trim(0); }
 
 }  // namespace runtime

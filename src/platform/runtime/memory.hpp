@@ -11,6 +11,6 @@ namespace runtime {
 void return_large_blocks_on_free(std::size_t threshold);
 
 // Hands the free pages of every heap back to the system.
-void release_free_memory();
+void trim_heaps();
 
 }  // namespace runtime

@@ -1,0 +1,52 @@
+#include "platform/http/client_watch.hpp"
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <string_view>
+
+namespace http {
+
+ClientWatch::ClientWatch(asio::any_io_executor executor, int socket, bool interim_replies)
+    : socket_(socket), may_probe_(interim_replies), timer_(executor) {}
+
+void ClientWatch::start() {
+  timer_.expires_after(TICK);
+  timer_.async_wait([self = shared_from_this()](const boost::system::error_code& ec) {
+    if (ec || self->stopped_) return;
+    self->look();
+    if (self->gone())
+      for (const auto& hook : self->hooks_) hook();
+    self->start();
+  });
+}
+
+void ClientWatch::stop() {
+  stopped_ = true;
+  timer_.cancel();
+}
+
+void ClientWatch::on_gone(std::function<void()> hook) { hooks_.push_back(std::move(hook)); }
+
+void ClientWatch::look() {
+  if (gone()) return;
+  ++looks_;
+  // Bytes to read are a pipelined next request, not a sign of leaving; POLLRDHUP tells
+  // the end of the client's sending even behind such bytes.
+  pollfd fd{socket_, POLLIN | POLLRDHUP | POLLOUT, 0};
+  if (::poll(&fd, 1, 0) <= 0) return;
+  if (fd.revents & (POLLERR | POLLHUP | POLLNVAL)) {
+    gone_ = true;
+  } else if ((fd.revents & POLLRDHUP) && (fd.revents & POLLOUT) && may_probe_ &&
+             looks_ >= PROBE_AFTER_TICKS) {
+    // Writable means room for far more than these bytes, so they go whole; no reply is
+    // being written while the handler runs.
+    constexpr std::string_view PROBE = "HTTP/1.1 100 Continue\r\n\r\n";
+    const auto sent = ::send(socket_, PROBE.data(), PROBE.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) gone_ = true;
+    may_probe_ = sent < 0 && !gone();
+  }
+}
+
+}  // namespace http
