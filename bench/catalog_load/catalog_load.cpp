@@ -14,6 +14,7 @@
 #include "delay_proxy.hpp"
 #include "platform/pg/connection.hpp"
 #include "test_server.hpp"
+#include "platform/pg/client_environment.hpp"
 
 namespace {
 
@@ -114,6 +115,8 @@ void report(int relations, const char* path, const char* goal, const fw::Connect
 }  // namespace
 
 int main() {
+  // As the program does at start: no connection value comes from the environment.
+  pg::unset_libpq_environment();
   const fw::ConnectionConfig admin = bench::test_server_config();
   const fw::ConnectionConfig cfg = bench::fresh_database(admin, DATABASE);
   std::printf("catalog load (connect included) against one statement that gathers it all\n");

@@ -13,6 +13,7 @@
 #include "app/row_conversion.hpp"
 #include "platform/pg/connection.hpp"
 #include "test_server.hpp"
+#include "platform/pg/client_environment.hpp"
 
 namespace {
 
@@ -47,6 +48,8 @@ void report(const char* what, int rows, double fetch, double convert) {
 }  // namespace
 
 int main() {
+  // As the program does at start: no connection value comes from the environment.
+  pg::unset_libpq_environment();
   const fw::ConnectionConfig admin = bench::test_server_config();
   const fw::ConnectionConfig cfg = bench::fresh_database(admin, DATABASE);
   auto conn = fw::open_connection(cfg);
