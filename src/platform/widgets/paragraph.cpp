@@ -10,14 +10,14 @@ namespace widgets {
 
 namespace {
 
-struct Grapheme {
+struct Piece {
   std::string_view symbol;
   std::uint8_t width;
   bool blank;
   Style style;  // line style patched with the span's
 };
 
-using Row = std::vector<Grapheme>;
+using Row = std::vector<Piece>;
 
 // Collects the line's graphemes, stopping once they are wider than `max_cells`: what
 // lies past that cannot be shown. With `blank_run_cap` set, a run of blanks counts
@@ -32,31 +32,22 @@ void collect(const Line& line, const Style& base, std::size_t max_cells, std::si
     if (cells > max_cells) break;
     const Style st = line_style.patch(span.style);
     const std::string_view s = span.content;
-    bool joinable = false;
     for (std::size_t pos = 0; pos < s.size();) {
-      const std::size_t start = pos;
-      const char32_t c = next_code_point(s, pos);
-      if (is_dropped(c)) continue;
-      const int w = char_width(c);
-      if (w == 0) {
-        // Zero-width characters join the previous grapheme of the same span.
-        if (joinable)
-          out.back().symbol = std::string_view(out.back().symbol.data(),
-                                               pos - (out.back().symbol.data() - s.data()));
-        continue;
-      }
+      const widgets::Grapheme g = next_grapheme(s, pos);
+      pos = g.end;
+      if (g.width == 0) continue;  // nothing of it is written
       if (cells > max_cells) break;
-      const bool blank = c == U' ' || c == 0x3000;
+      const char c0 = s[g.begin];
+      const bool blank = c0 == ' ' || c0 == '\t' || s.substr(g.begin, 3) == "\xE3\x80\x80";
       if (blank && blank_run_cap > 0) {
         if (blank_run >= blank_run_cap) continue;
         ++blank_run;
       } else {
         blank_run = 0;
-        cells += static_cast<std::size_t>(w);
+        cells += static_cast<std::size_t>(g.width);
       }
-      out.push_back(
-          Grapheme{s.substr(start, pos - start), static_cast<std::uint8_t>(w), blank, st});
-      joinable = true;
+      out.push_back(Piece{s.substr(g.begin, g.end - g.begin),
+                             static_cast<std::uint8_t>(g.width), blank, st});
     }
   }
 }
@@ -81,7 +72,7 @@ void wrap_row(const Row& in, std::size_t width, bool trim, std::size_t max_rows,
     cur_w = 0;
     original_start = false;
   };
-  auto emit = [&](const Grapheme& g) {
+  auto emit = [&](const Piece& g) {
     if (cur_w + g.width > width) {
       push();
       if (g.blank) return;
