@@ -1,12 +1,14 @@
 #include "main/process_setup.hpp"
 
-#include <csignal>
+#include "platform/term/signals.hpp"
+#include "platform/term/standard_descriptors.hpp"
 
 namespace fw {
 
 void prepare_process() {
-  // A write to a closed pipe or socket fails with EPIPE instead of ending the process.
-  std::signal(SIGPIPE, SIG_IGN);
+  // First: a closed 0, 1 or 2 would be the next descriptor anything opens.
+  term::open_closed_standard_descriptors();
+  term::set_signal_dispositions();
 }
 
 }  // namespace fw
