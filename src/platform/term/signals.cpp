@@ -33,6 +33,7 @@ Held held;
 std::atomic<bool> holding{false};
 std::atomic<bool> retaking{false};
 std::atomic<bool> continued{false};
+std::atomic<bool> stopping{false};  // on_stop runs: it takes the terminal again itself
 int wake_pipe[2] = {-1, -1};
 
 static_assert(std::atomic<bool>::is_always_lock_free, "read in signal handlers");
@@ -65,6 +66,13 @@ void give_back() {
   write_all(held.out_fd, held.leave, held.leave_length);
 }
 
+void take_again() {
+  ::tcsetattr(held.tty_fd, TCSANOW, &held.raw);
+  write_all(held.out_fd, held.enter, held.enter_length);
+  continued.store(true);
+  wake();
+}
+
 // What the default action of `signal_number` does, from its handler: the disposition
 // back to the default, the signal raised again and let through.
 void act_as_default(int signal_number) {
@@ -92,20 +100,22 @@ bool set_handler(int signal_number, void (*handler)(int));
 
 extern "C" void on_stop(int signal_number) {
   const int saved = errno;
-  if (retaking.load()) give_back();
-  act_as_default(signal_number);  // stopped here until a SIGCONT
+  const bool held_here = retaking.load();
+  stopping.store(true);
+  if (held_here) give_back();
+  // Stopped here until a SIGCONT; in an orphaned process group (no job control) the
+  // kernel discards the stop, as it would by default, and the program goes on.
+  act_as_default(signal_number);
   set_handler(signal_number, on_stop);
+  if (held_here && retaking.load()) take_again();
+  stopping.store(false);
   errno = saved;
 }
 
+// A continue after a stop that on_stop did not make (SIGSTOP from outside, say).
 extern "C" void on_continue(int) {
   const int saved = errno;
-  if (retaking.load()) {
-    ::tcsetattr(held.tty_fd, TCSANOW, &held.raw);
-    write_all(held.out_fd, held.enter, held.enter_length);
-    continued.store(true);
-    wake();
-  }
+  if (retaking.load() && !stopping.load()) take_again();
   errno = saved;
 }
 

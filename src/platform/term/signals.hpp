@@ -10,9 +10,11 @@
 //   handler cannot wait for the program's loop (a statement may run for minutes), so it
 //   restores with tcsetattr and write(2) of a prepared sequence, then calls _exit.
 //   While the terminal is not held they end the process as by default.
-// - SIGTSTP gives the held terminal back, then stops the process as by default;
-//   SIGCONT takes the held terminal again (raw mode, and the prepared entering sequence)
-//   and wakes the event reader, which then tells that the screen must be drawn whole.
+// - SIGTSTP gives the held terminal back, then stops the process as by default, and
+//   once continued takes it again (raw mode, and the prepared entering sequence) and
+//   wakes the event reader, which then tells that the screen must be drawn whole. (In an
+//   orphaned process group the kernel discards the stop, and the terminal is taken
+//   again at once.) SIGCONT after any other stop (SIGSTOP) takes the terminal again too.
 // - SIGWINCH wakes the event reader, which reads the new size.
 // A signal that was ignored when the process started (nohup, a shell's background job)
 // stays ignored.
