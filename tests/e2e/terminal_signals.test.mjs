@@ -68,11 +68,11 @@ async function until(what, check, timeout = 15000) {
   assert.fail(`timed out waiting for ${what}`);
 }
 
-function assertFrameWhole(text, what) {
+// Every row of the frame begins and ends with the outer box.
+function frameWhole(text) {
   const lines = text.split('\n');
-  assert.match(lines[1], /^ ╭─.* fernwhistle │ .*╮$/u, `${what}: top border\n${text}`);
-  assert.match(lines[HEIGHT - 2], /^ ╰─.*╯$/u, `${what}: bottom border\n${text}`);
-  for (let y = 2; y < HEIGHT - 2; y++) assert.match(lines[y], /^ │.*│$/u, `${what}: line ${y}\n${text}`);
+  return /^ ╭─.* fernwhistle │ .*╮$/u.test(lines[1]) && /^ ╰─.*╯$/u.test(lines[HEIGHT - 2]) &&
+    lines.slice(2, HEIGHT - 2).every((l) => /^ │.*│$/u.test(l));
 }
 
 const ARGS = () => ['-s', env.FW_TEST_PGHOST, '-p', env.FW_TEST_PGPORT, '-u', env.FW_TEST_PGUSER,
@@ -81,8 +81,8 @@ const ARGS = () => ['-s', env.FW_TEST_PGHOST, '-p', env.FW_TEST_PGPORT, '-u', en
 // The frame is back, on the alternate screen with mouse capture, in raw mode, and keys
 // are read: the next table, then back.
 async function assertTakenAgain(name, what) {
-  const back = await waitFor(name, ' alpha ── 1-3 of 3 rows · 1 cols ', `the frame back ${what}`);
-  assertFrameWhole(back, what);
+  await waitFor(name, (text) => frameWhole(text) && text.includes(' alpha ── 1-3 of 3 rows · 1 cols '),
+    `the whole frame back ${what}`);
   assert.equal(format(name, '#{alternate_on}'), '1', `the alternate screen again ${what}`);
   assert.equal(format(name, '#{mouse_any_flag}'), '1', `mouse capture again ${what}`);
   const stty = sttyOf(name);
@@ -126,6 +126,14 @@ test('SIGTSTP gives the terminal back while stopped; fg takes it again and redra
     keys(name, 'Enter');
     await assertTakenAgain(name, `after fg ${what}`);
   }
+  // SIGSTOP cannot be caught: the shell takes the terminal back meanwhile, and the
+  // continue that fg sends takes it again.
+  process.kill(pid, 'SIGSTOP');
+  await until('stopped by SIGSTOP', () => stateOf(pid) === 'T');
+  await waitFor(name, /Stopped[\s\S]*^\$/m, "the shell's prompt after SIGSTOP");
+  tmux('send-keys', '-t', name, '-l', 'fg');
+  keys(name, 'Enter');
+  await assertTakenAgain(name, 'after SIGSTOP and fg');
   keys(name, 'C-q');
   await until('the normal screen', () => format(name, '#{alternate_on}') === '0');
   tmux('send-keys', '-t', name, '-l', `echo "EXIT=$?"; stty -a > ${dir}/after; echo DONE`);
