@@ -7,13 +7,9 @@ import { mkdtempSync, readFileSync, statSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { skipUnless } from './ci_skip.mjs';
-import { pause, quote, tmuxServer } from './tmux_support.mjs';
+import { binary, connectArgs as connectTo, pause, psql, quote, skip, tmuxServer } from './tmux_support.mjs';
 
 const env = process.env;
-const binary = env.FW_BINARY;
-const ready = binary && env.FW_TEST_PGHOST && env.FW_TEST_PGPORT;
-const skip = skipUnless(ready, 'needs FW_BINARY and the test server (run scripts/test)');
 
 const DATABASE = 'fw_e2e_terminal';
 const SOCKET = `fw-e2e-${process.pid}`;
@@ -21,18 +17,10 @@ const WIDTH = 120;
 const HEIGHT = 36;
 const scratch = mkdtempSync(join(tmpdir(), 'fw-e2e-'));
 
-function psql(sql, database = env.FW_TEST_PGDATABASE || 'postgres') {
-  execFileSync('psql', ['-X', '-q', '-v', 'ON_ERROR_STOP=1', '-h', env.FW_TEST_PGHOST, '-p', env.FW_TEST_PGPORT,
-    '-U', env.FW_TEST_PGUSER, '-d', database, '-c', sql],
-  { env: { ...env, PGPASSWORD: env.FW_TEST_PGPASSWORD }, stdio: ['ignore', 'ignore', 'inherit'] });
-}
 
 const { tmux, screen, waitFor, keys, type, format, kill: killTmux } = tmuxServer(SOCKET);
 
-function connectArgs(port = env.FW_TEST_PGPORT) {
-  return ['-s', env.FW_TEST_PGHOST, '-p', String(port), '-u', env.FW_TEST_PGUSER,
-    '-P', env.FW_TEST_PGPASSWORD, '-d', DATABASE];
-}
+const connectArgs = (port) => connectTo(DATABASE, port);
 
 let sessions = 0;
 // Starts the program in a new tmux window; after it ends the shell prints its status

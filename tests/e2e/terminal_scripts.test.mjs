@@ -5,25 +5,15 @@
 // Needs FW_BINARY and the FW_TEST_PG* variables (scripts/test sets them).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { skipUnless } from './ci_skip.mjs';
-import { quote, tmuxServer } from './tmux_support.mjs';
+import { binary, connectArgs, psql, quote, skip, tmuxServer } from './tmux_support.mjs';
 
 const env = process.env;
-const binary = env.FW_BINARY;
-const ready = binary && env.FW_TEST_PGHOST && env.FW_TEST_PGPORT;
-const skip = skipUnless(ready, 'needs FW_BINARY and the test server (run scripts/test)');
 
 const DATABASE = 'fw_e2e_scripts';
 const WIDTH = 120;
 const HEIGHT = 36;
 const { tmux, start, screen, waitFor, keys, type, format, kill } = tmuxServer(`fw-e2e-scripts-${process.pid}`);
 
-function psql(sql, database = env.FW_TEST_PGDATABASE || 'postgres') {
-  execFileSync('psql', ['-X', '-q', '-v', 'ON_ERROR_STOP=1', '-h', env.FW_TEST_PGHOST, '-p', env.FW_TEST_PGPORT,
-    '-U', env.FW_TEST_PGUSER, '-d', database, '-c', sql],
-  { env: { ...env, PGPASSWORD: env.FW_TEST_PGPASSWORD }, stdio: ['ignore', 'ignore', 'inherit'] });
-}
 
 // Row n of table "scripts": its word, and its tail marker.
 const WORDS = [
@@ -60,9 +50,7 @@ after(() => {
 
 let sessions = 0;
 function startProgram() {
-  const args = ['-s', env.FW_TEST_PGHOST, '-p', env.FW_TEST_PGPORT, '-u', env.FW_TEST_PGUSER,
-    '-P', env.FW_TEST_PGPASSWORD, '-d', DATABASE];
-  const command = `${[binary, ...args].map(quote).join(' ')}; echo "EXIT=$?"; sleep 600`;
+  const command = `${[binary, ...connectArgs(DATABASE)].map(quote).join(' ')}; echo "EXIT=$?"; sleep 600`;
   return start(`s${++sessions}`, command, WIDTH, HEIGHT);
 }
 

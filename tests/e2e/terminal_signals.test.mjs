@@ -8,13 +8,9 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, readFileSync, readlinkSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { skipUnless } from './ci_skip.mjs';
-import { quote, tmuxServer } from './tmux_support.mjs';
+import { binary, connectArgs, psql, quote, skip, tmuxServer } from './tmux_support.mjs';
 
 const env = process.env;
-const binary = env.FW_BINARY;
-const ready = binary && env.FW_TEST_PGHOST && env.FW_TEST_PGPORT;
-const skip = skipUnless(ready, 'needs FW_BINARY and the test server (run scripts/test)');
 
 const DATABASE = 'fw_e2e_signals';
 const WIDTH = 120;
@@ -22,11 +18,6 @@ const HEIGHT = 36;
 const scratch = mkdtempSync(join(tmpdir(), 'fw-e2e-signals-'));
 const { tmux, start, waitFor, keys, format, kill } = tmuxServer(`fw-e2e-signals-${process.pid}`);
 
-function psql(sql, database = env.FW_TEST_PGDATABASE || 'postgres') {
-  execFileSync('psql', ['-X', '-q', '-v', 'ON_ERROR_STOP=1', '-h', env.FW_TEST_PGHOST, '-p', env.FW_TEST_PGPORT,
-    '-U', env.FW_TEST_PGUSER, '-d', database, '-c', sql],
-  { env: { ...env, PGPASSWORD: env.FW_TEST_PGPASSWORD }, stdio: ['ignore', 'ignore', 'inherit'] });
-}
 
 before(() => {
   if (skip) return;
@@ -48,7 +39,7 @@ let sessions = 0;
 function startProgram(tag, redirect = '') {
   const dir = join(scratch, tag);
   mkdirSync(dir, { recursive: true });
-  const run = `sh -c 'echo $$ > ${dir}/pid; exec "$0" "$@" ${redirect}' ${[binary, ...ARGS()].map(quote).join(' ')}`;
+  const run = `sh -c 'echo $$ > ${dir}/pid; exec "$0" "$@" ${redirect}' ${[binary, ...connectArgs(DATABASE)].map(quote).join(' ')}`;
   const command = `stty -a > ${dir}/before; ${run}; echo "EXIT=$?"; stty -a > ${dir}/after; echo DONE; sleep 600`;
   const name = start(`s${++sessions}`, command, WIDTH, HEIGHT);
   return { name, dir };
@@ -75,8 +66,6 @@ function frameWhole(text) {
     lines.slice(2, HEIGHT - 2).every((l) => /^ │.*│$/u.test(l));
 }
 
-const ARGS = () => ['-s', env.FW_TEST_PGHOST, '-p', env.FW_TEST_PGPORT, '-u', env.FW_TEST_PGUSER,
-  '-P', env.FW_TEST_PGPASSWORD, '-d', DATABASE];
 
 // The frame is back, on the alternate screen with mouse capture, in raw mode, and keys
 // are read: the next table, then back.
@@ -101,7 +90,7 @@ test('SIGTSTP gives the terminal back while stopped; fg takes it again and redra
   mkdirSync(dir, { recursive: true });
   const name = start(`s${++sessions}`, "PS1='$ ' exec bash --norc --noprofile --noediting -i", WIDTH, HEIGHT);
   await waitFor(name, /^\$/m, 'the prompt');
-  const run = `sh -c 'echo $$ > ${dir}/pid; exec "$0" "$@"' ${[binary, ...ARGS()].map(quote).join(' ')}`;
+  const run = `sh -c 'echo $$ > ${dir}/pid; exec "$0" "$@"' ${[binary, ...connectArgs(DATABASE)].map(quote).join(' ')}`;
   // One command a line: in a list, the shell would go on with the next once one stops.
   tmux('send-keys', '-t', name, '-l', `stty -a > ${dir}/before`);
   keys(name, 'Enter');

@@ -1,7 +1,27 @@
 // The terminal UI under tmux, for the end-to-end tests: a private tmux server, sessions
-// that run a shell command, the screen as tmux holds it, keys, and waiting for a screen.
+// that run a shell command, the screen as tmux holds it, keys, and waiting for a screen;
+// and the test server of scripts/test (FW_TEST_PG*) that the program connects to.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { skipUnless } from './ci_skip.mjs';
+
+const env = process.env;
+
+// The program under test, and the `skip` option of a test that needs it and the server.
+export const binary = env.FW_BINARY;
+export const skip = skipUnless(binary && env.FW_TEST_PGHOST && env.FW_TEST_PGPORT,
+  'needs FW_BINARY and the test server (run scripts/test)');
+
+// Runs `sql` with psql on the test server, in `database`.
+export function psql(sql, database = env.FW_TEST_PGDATABASE || 'postgres') {
+  execFileSync('psql', ['-X', '-q', '-v', 'ON_ERROR_STOP=1', '-h', env.FW_TEST_PGHOST, '-p', env.FW_TEST_PGPORT,
+    '-U', env.FW_TEST_PGUSER, '-d', database, '-c', sql],
+  { env: { ...env, PGPASSWORD: env.FW_TEST_PGPASSWORD }, stdio: ['ignore', 'ignore', 'inherit'] });
+}
+
+// The program's options that connect it to `database` on the test server.
+export const connectArgs = (database, port = env.FW_TEST_PGPORT) => ['-s', env.FW_TEST_PGHOST,
+  '-p', String(port), '-u', env.FW_TEST_PGUSER, '-P', env.FW_TEST_PGPASSWORD, '-d', database];
 
 // A shell word of any text.
 export const quote = (s) => `'${String(s).replaceAll("'", "'\\''")}'`;
