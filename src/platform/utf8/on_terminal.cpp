@@ -17,24 +17,18 @@ int wcwidth_of(char32_t c) noexcept {
   return c <= it->last ? it->width : 1;
 }
 
-OnTerminal on_terminal(char32_t c) noexcept {
-  if (c >= 0x20 && c < 0x7F) return OnTerminal::shown;
-  if (c == U'\t') return OnTerminal::blank;
-  if (is_control(c)) return OnTerminal::replaced;
-  if (is_bidi_control(c)) return OnTerminal::dropped;
-  return wcwidth_of(c) < 0 ? OnTerminal::replaced : OnTerminal::shown;
+TerminalChar terminal_char(char32_t c) noexcept {
+  if (c >= 0x20 && c < 0x7F) return {OnTerminal::shown, 1};
+  if (c == U'\t') return {OnTerminal::blank, 1};
+  if (is_control(c)) return {OnTerminal::replaced, 1};
+  if (is_bidi_control(c)) return {OnTerminal::dropped, 0};
+  const int w = wcwidth_of(c);
+  return w < 0 ? TerminalChar{OnTerminal::replaced, 1} : TerminalChar{OnTerminal::shown, w};
 }
 
-int cell_width(char32_t c) noexcept {
-  if (c >= 0x20 && c < 0x7F) return 1;
-  switch (on_terminal(c)) {
-    case OnTerminal::shown: return wcwidth_of(c);
-    case OnTerminal::blank:
-    case OnTerminal::replaced: return 1;
-    case OnTerminal::dropped: return 0;
-  }
-  return 1;
-}
+OnTerminal on_terminal(char32_t c) noexcept { return terminal_char(c).use; }
+
+int cell_width(char32_t c) noexcept { return terminal_char(c).width; }
 
 std::string_view width_table_glibc_version() noexcept { return detail::GLIBC_VERSION; }
 

@@ -38,6 +38,13 @@ OnTerminal on_terminal(char32_t c) noexcept;
 // emoji), else 1. A replaced character takes the 1 cell of U+FFFD.
 int cell_width(char32_t c) noexcept;
 
+// Both at once, with one look-up.
+struct TerminalChar {
+  OnTerminal use;
+  int width;
+};
+TerminalChar terminal_char(char32_t c) noexcept;
+
 // glibc's wcwidth as the table copies it: -1 for a code point it calls not printable.
 int wcwidth_of(char32_t c) noexcept;
 

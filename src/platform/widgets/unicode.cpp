@@ -24,8 +24,9 @@ Char read_char(std::string_view s, std::size_t pos) {
   ch.end = pos;
   // A bad byte reads as U+FFFD: it is replaced, never written as it is.
   const bool bad_byte = ch.c == utf8::REPLACEMENT_CHARACTER && ch.end - pos_before == 1;
-  ch.use = bad_byte ? OnTerminal::replaced : utf8::on_terminal(ch.c);
-  ch.width = utf8::cell_width(ch.c);
+  const utf8::TerminalChar t = utf8::terminal_char(ch.c);
+  ch.use = bad_byte ? OnTerminal::replaced : t.use;
+  ch.width = t.width;
   return ch;
 }
 
