@@ -11,7 +11,6 @@
 #include <cstring>
 #include <mutex>
 
-
 extern char** environ;
 
 namespace clipboard::detail {

@@ -177,7 +177,8 @@ void set_signal_dispositions() {
 void hold_terminal_for_signals(int out_fd, std::string_view leave, std::string_view enter) {
   const auto mode = saved_mode();
   if (!mode)
-    throw std::system_error(EINVAL, std::generic_category(), "holding the terminal without raw mode");
+    throw std::system_error(EINVAL, std::generic_category(),
+                            "holding the terminal without raw mode");
   release_terminal_for_signals();
   termios raw{};
   if (::tcgetattr(mode->fd, &raw) != 0) fail("tcgetattr");

@@ -41,9 +41,7 @@ class Symbol {
   std::size_t size() const { return static_cast<unsigned char>(bytes_[CAPACITY]); }
   bool empty() const { return size() == 0; }
   // One character from U+0020 to U+007E: the only text whose width no terminal doubts.
-  bool is_printable_ascii() const {
-    return size() == 1 && bytes_[0] >= 0x20 && bytes_[0] < 0x7F;
-  }
+  bool is_printable_ascii() const { return size() == 1 && bytes_[0] >= 0x20 && bytes_[0] < 0x7F; }
 
   void clear() { std::memset(bytes_, 0, sizeof bytes_); }
   void assign(const char* p, std::size_t n) {

@@ -46,8 +46,8 @@ void collect(const Line& line, const Style& base, std::size_t max_cells, std::si
         blank_run = 0;
         cells += static_cast<std::size_t>(g.width);
       }
-      out.push_back(Piece{s.substr(g.begin, g.end - g.begin),
-                             static_cast<std::uint8_t>(g.width), blank, st});
+      out.push_back(
+          Piece{s.substr(g.begin, g.end - g.begin), static_cast<std::uint8_t>(g.width), blank, st});
     }
   }
 }

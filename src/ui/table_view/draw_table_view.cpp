@@ -48,7 +48,8 @@ void draw_nav_list(TableView& view, const Rect& raw_area, Buffer& buf) {
   // the entries from the offset that fit the area are built and drawn.
   const Rect area = raw_area.intersection(buf.area());
   ListState cursor{source.selected, source.offset};
-  keep_in_view(cursor, texts.size(), [](std::size_t) { return std::size_t{1}; }, area.height);
+  keep_in_view(
+      cursor, texts.size(), [](std::size_t) { return std::size_t{1}; }, area.height);
   source.selected = cursor.selected;
   source.offset = cursor.offset;
 

@@ -167,7 +167,8 @@ TEST_F(BrowseFixture, TheTitleNamesTheTableWhoseRowsAreShownWhileSearching) {
   v.rows.clear();
   v.columns.clear();
   const auto before_load = render(state, catalog, 120, 36);
-  EXPECT_TRUE(find(before_load, " sales.Invoices ── 0-0 of 7 rows · 0 cols ")) << row(before_load, 4);
+  EXPECT_TRUE(find(before_load, " sales.Invoices ── 0-0 of 7 rows · 0 cols "))
+      << row(before_load, 4);
 }
 
 // A name with a line feed (or another line break) takes one row of the list, shown as
@@ -181,11 +182,16 @@ TEST_F(BrowseFixture, ANameWithALineFeedIsOneListRowShownAsInTheTitle) {
   v.columns = {"x"};
   v.rows = {text_row({"1"})};
   const auto buf = render(state, catalog, 120, 36);
-  const auto entry = find(buf, "▸line\xEF\xBF\xBD" "feed  3");
+  const auto entry = find(buf,
+                          "▸line\xEF\xBF\xBD"
+                          "feed  3");
   ASSERT_TRUE(entry) << row(buf, 6);
   EXPECT_TRUE(find(buf, " next  4")) << "the next entry on the next row";
   EXPECT_EQ(find(buf, " next  4")->y, entry->y + 1);
-  EXPECT_TRUE(find(buf, " line\xEF\xBF\xBD" "feed ── 1-1 of 3 rows · 1 cols ")) << row(buf, 4);
+  EXPECT_TRUE(find(buf,
+                   " line\xEF\xBF\xBD"
+                   "feed ── 1-1 of 3 rows · 1 cols "))
+      << row(buf, 4);
   for (const char* other : {"line\xE2\x80\xA8sep", "cr\rhere", "vt\vff\fnel\xC2\x85"}) {
     catalog.tables.back().name = other;
     state = state_for(catalog);

@@ -16,7 +16,8 @@ std::pair<std::vector<std::string>, int> cells_of(const std::string& text) {
   Buffer b(Rect{0, 0, 40, 1});
   const int end = b.set_string(0, 0, text, Style{});
   std::vector<std::string> cells;
-  for (int x = 0; x < end; ++x) cells.push_back(b.at(static_cast<std::uint16_t>(x), 0).symbol.str());
+  for (int x = 0; x < end; ++x)
+    cells.push_back(b.at(static_cast<std::uint16_t>(x), 0).symbol.str());
   return {cells, end};
 }
 
@@ -34,12 +35,17 @@ TEST(CellText, OneGraphemeACell) {
       {"Tamil", "தமிழ்", {"த", "ம", "ி", "ழ்"}},
       {"decomposed Hangul: one wide cell", "\u1100\u1161\u11A8", {"\u1100\u1161\u11A8", ""}},
       {"ZWJ sequence: one wide cell", family, {family, ""}},
-      {"emoji and modifier: two wide cells", "\U0001F44D\U0001F3FD",
+      {"emoji and modifier: two wide cells",
+       "\U0001F44D\U0001F3FD",
        {"\U0001F44D", "", "\U0001F3FD", ""}},
-      {"a joiner before ASCII joins nothing and is left out", "\U0001F468\u200Da",
+      {"a joiner before ASCII joins nothing and is left out",
+       "\U0001F468\u200Da",
        {"\U0001F468", "", "a"}},
       {"a trailing joiner is left out", "a\u200D", {"a"}},
-      {"Arabic number sign: one cell", "\u0600" "1", {"\u0600", "1"}},
+      {"Arabic number sign: one cell",
+       "\u0600"
+       "1",
+       {"\u0600", "1"}},
       {"unassigned: U+FFFD", "a\u0378b", {"a", "\uFFFD", "b"}},
       {"a line feed: U+FFFD", "line\nfeed", {"l", "i", "n", "e", "\uFFFD", "f", "e", "e", "d"}},
       {"line and paragraph separators: U+FFFD", "a\u2028\u2029", {"a", "\uFFFD", "\uFFFD"}},
