@@ -1,6 +1,9 @@
 // A full 200x60 screen holding a 500-row grid: built, drawn, diffed and written.
 // The figure is the bytes each frame sends, next to the least that frame needs (the
-// text of every changed cell and a cursor move to each run of them). Times are taken into a
+// text of every changed cell and a cursor move to each run of them), and next to what
+// it sent before the cell after each non-ASCII cell was written at a placed cursor
+// (trusting the terminal's widths): the difference is what that placement costs, shown
+// also for a grid of Devanagari text, where most cells are not ASCII. Times are taken into a
 // pseudo-terminal, whose cost grows with the bytes as a terminal's does, against
 // writing the same bytes straight to it.
 #include <benchmark/benchmark.h>
@@ -33,19 +36,25 @@ struct Data {
   std::vector<std::vector<std::string>> rows;
 };
 
-const Data& data() {
-  static const Data d = [] {
-    Data d;
-    for (std::size_t c = 0; c < COLUMNS; ++c) d.names.push_back("column_" + std::to_string(c));
-    for (std::size_t r = 0; r < ROWS; ++r) {
-      std::vector<std::string> row;
-      for (std::size_t c = 0; c < COLUMNS; ++c)
-        row.push_back("value " + std::to_string(r * 31 + c * 7));
-      d.rows.push_back(std::move(row));
-    }
-    return d;
-  }();
+Data make_data(const std::string& word) {
+  Data d;
+  for (std::size_t c = 0; c < COLUMNS; ++c) d.names.push_back("column_" + std::to_string(c));
+  for (std::size_t r = 0; r < ROWS; ++r) {
+    std::vector<std::string> row;
+    for (std::size_t c = 0; c < COLUMNS; ++c)
+      row.push_back(word + " " + std::to_string(r * 31 + c * 7));
+    d.rows.push_back(std::move(row));
+  }
   return d;
+}
+
+// The grid's text: ASCII, or Devanagari (one vowel sign a word, cells of their own).
+bool devanagari = false;
+
+const Data& data() {
+  static const Data ascii = make_data("value");
+  static const Data hindi = make_data("किताब");
+  return devanagari ? hindi : ascii;
 }
 
 // One frame as the table view draws it: an outer box, a grid with a cursor
@@ -112,11 +121,12 @@ void write_all(const std::string& bytes) {
 }
 
 // The bytes of one frame drawn after `before` frames, captured through a pipe-less file.
-std::string capture(bool full, char marker) {
+std::string capture(bool full, char marker, bool trusting_widths = false) {
   std::FILE* f = std::tmpfile();
   std::string out;
   {
     Terminal t(std::make_unique<AnsiBackend>(fileno(f), Rect{0, 0, WIDTH, HEIGHT}));
+    t.set_trusting_widths(trusting_widths);
     TableState cursor{10, 3, 0};
     t.draw([&](Frame& fr) { draw_screen(fr, cursor, 'a'); });
     const long mark = ::lseek(fileno(f), 0, SEEK_END);
@@ -219,17 +229,33 @@ void print_bytes() {
   std::printf(
       "\nbytes per frame (the figure) against the least the frame needs: the changed cells'\n"
       "text and one cursor move per run of them (the floor)\n");
-  std::printf("%-22s %10s %10s %8s\n", "frame", "sent", "floor", "ratio");
-  const auto line = [](const char* what, std::size_t sent, std::size_t floor) {
+  std::printf(
+      "and what it sent trusting the terminal's widths (before the cell after each non-ASCII\n"
+      "cell was written at a placed cursor): the extra bytes are what that placement costs\n");
+  std::printf("%-34s %10s %10s %8s %10s %8s\n", "frame", "sent", "floor", "ratio", "trusting",
+              "extra");
+  const auto line = [](const char* what, std::size_t sent, std::size_t floor,
+                       std::size_t trusting) {
+    const long long extra = static_cast<long long>(sent) - static_cast<long long>(trusting);
     if (floor == 0) {
-      std::printf("%-22s %10zu %10zu %8s\n", what, sent, floor, sent == 0 ? "1.00x" : "-");
+      std::printf("%-34s %10zu %10zu %8s %10zu %+8lld\n", what, sent, floor,
+                  sent == 0 ? "1.00x" : "-", trusting, extra);
     } else {
-      std::printf("%-22s %10zu %10zu %7.2fx\n", what, sent, floor, double(sent) / double(floor));
+      std::printf("%-34s %10zu %10zu %7.2fx %10zu %+8lld\n", what, sent, floor,
+                  double(sent) / double(floor), trusting, extra);
     }
   };
-  line("full frame", capture(true, 'a').size(), least_bytes('a', 'a', true));
-  line("one cell changed", capture(false, 'b').size(), least_bytes('a', 'b', false));
-  line("unchanged frame", capture(false, 'a').size(), 0);
+  for (const bool hindi : {false, true}) {
+    devanagari = hindi;
+    const std::string grid = hindi ? ", Devanagari grid" : "";
+    line(("full frame" + grid).c_str(), capture(true, 'a').size(), least_bytes('a', 'a', true),
+         capture(true, 'a', true).size());
+    line(("one cell changed" + grid).c_str(), capture(false, 'b').size(),
+         least_bytes('a', 'b', false), capture(false, 'b', true).size());
+    line(("unchanged frame" + grid).c_str(), capture(false, 'a').size(), 0,
+         capture(false, 'a', true).size());
+  }
+  devanagari = false;
 }
 
 }  // namespace

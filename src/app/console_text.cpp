@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "app/unicode_text.hpp"
+#include "platform/utf8/on_terminal.hpp"
 #include "platform/utf8/utf8.hpp"
 
 namespace fw {
@@ -10,10 +10,6 @@ namespace fw {
 namespace {
 
 std::atomic<std::uint64_t> write_count{0};
-
-constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
-
-bool is_console_control(char32_t c) noexcept { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
 }  // namespace
 
@@ -26,16 +22,16 @@ std::string console_text(std::string_view text) {
     pos += ch.size;
     if (ch.code_point == U'\n') {
       out += '\n';
-    } else if (ch.code_point == U'\t') {
-      // The client library indents its continuation lines with one: a blank says the same.
-      out += ' ';
-    } else if (is_bidi_control(ch.code_point)) {
       continue;
-    } else if (is_console_control(ch.code_point) || ch.code_point == utf8::REPLACEMENT_CHARACTER) {
-      // A bad byte is replaced too: a terminal reading 8-bit controls would take 0x9B for CSI.
-      out += REPLACEMENT;
-    } else {
-      out += bytes;
+    }
+    // A bad byte is replaced: a terminal reading 8-bit controls would take 0x9B for CSI.
+    const bool bad_byte = ch.code_point == utf8::REPLACEMENT_CHARACTER && ch.size == 1;
+    switch (bad_byte ? utf8::OnTerminal::replaced : utf8::on_terminal(ch.code_point)) {
+      case utf8::OnTerminal::shown: out += bytes; break;
+      // The client library indents its continuation lines with one: a blank says the same.
+      case utf8::OnTerminal::blank: out += ' '; break;
+      case utf8::OnTerminal::replaced: out += utf8::REPLACEMENT_TEXT; break;
+      case utf8::OnTerminal::dropped: break;
     }
   }
   return out;

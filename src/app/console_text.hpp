@@ -9,15 +9,10 @@
 
 namespace fw {
 
-// True for the bidirectional embedding, override and isolate characters
-// (U+202A-U+202E, U+2066-U+2069): they reorder the text around them on screen.
-constexpr bool is_bidi_control(char32_t c) noexcept {
-  return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-}
-
-// The text with every C0/C1 control character, DEL and bad UTF-8 byte replaced by U+FFFD
-// (a tab by a blank) and the bidirectional controls dropped. Line feeds stay: they part
-// the lines.
+// The text as the terminal rule of platform/utf8 lets it through (utf8::on_terminal,
+// the rule the cells of the terminal UI follow too): every C0/C1 control character, DEL,
+// bad UTF-8 byte and code point not printable replaced by U+FFFD, a tab by a blank, the
+// bidirectional controls dropped. Line feeds stay: on the console they part the lines.
 std::string console_text(std::string_view text);
 
 // Writes console_text(text) to the stream and flushes it. Every write is counted, so a

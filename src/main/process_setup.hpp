@@ -7,6 +7,7 @@
 
 namespace fw {
 
+// Throws std::exception when a setting cannot be made (main reports it, status 1).
 void prepare_process();
 
 }  // namespace fw

@@ -13,7 +13,8 @@
 #include "main/process_main.hpp"
 #include "main/run_app.hpp"
 #include "platform/term/control.hpp"
-#include "platform/term/signal_restore.hpp"
+#include "platform/term/event_reader.hpp"
+#include "platform/term/signals.hpp"
 #include "platform/widgets/backend.hpp"
 #include "platform/widgets/terminal.hpp"
 #include "ui/ui_state.hpp"
@@ -35,7 +36,7 @@ void terminal_step(F&& step) {
 // What a signal's handler writes to give the screen back, as a normal quit leaves it:
 // attributes reset (a frame may have been cut short), normal screen, no mouse
 // reporting, cursor shown.
-std::string signal_restore_sequence() {
+std::string signal_leave_sequence() {
   std::string out = "\x1b[0m";  // SGR 0: default attributes and colours
   out += term::LEAVE_ALTERNATE_SCREEN;
   out += term::DISABLE_MOUSE_CAPTURE;
@@ -43,9 +44,17 @@ std::string signal_restore_sequence() {
   return out;
 }
 
-// Puts the signal dispositions back however the front end leaves.
-struct SignalRestoreGuard {
-  ~SignalRestoreGuard() { term::stop_restoring_on_signals(); }
+// What the handler of a continue writes to take the screen again; the next frame is
+// then drawn whole.
+std::string signal_enter_sequence() {
+  std::string out(term::ENTER_ALTERNATE_SCREEN);
+  out += term::ENABLE_MOUSE_CAPTURE;
+  return out;
+}
+
+// The signal handlers let go of the terminal however the front end leaves.
+struct SignalHoldGuard {
+  ~SignalHoldGuard() { term::release_terminal_for_signals(); }
 };
 
 }  // namespace
@@ -60,11 +69,14 @@ void run_terminal_front_end(ConnectionConfig config) {
   state.table_view.set_catalog(*app.catalog);
 
   terminal_step([] { term::enable_raw_mode(); });
-  // From here on SIGTERM, SIGHUP and SIGINT give the terminal back before the process
-  // ends; Ctrl+C is a key in raw mode, so these come from elsewhere.
-  SignalRestoreGuard signal_guard;
-  terminal_step(
-      [] { term::restore_terminal_on_signals(STDERR_FILENO, signal_restore_sequence()); });
+  // From here on SIGTERM, SIGHUP, SIGINT and SIGQUIT give the terminal back before the
+  // process ends, and SIGTSTP before it stops; Ctrl+C, Ctrl+Z and Ctrl+\ are keys in raw
+  // mode, so these come from elsewhere.
+  SignalHoldGuard signal_guard;
+  terminal_step([] {
+    term::hold_terminal_for_signals(STDERR_FILENO, signal_leave_sequence(),
+                                    signal_enter_sequence());
+  });
   install_panic_hook();
   terminal_step([] {
     term::enter_alternate_screen(stderr);
@@ -79,11 +91,18 @@ void run_terminal_front_end(ConnectionConfig config) {
 
   std::optional<AppError> loop_error;
   try {
-    run_app(*terminal, app, state);
+    run_app(*terminal, app, state, [&] {
+      term::Event event = term::read_event();
+      // Stopped and continued: the screen was the shell's meanwhile, so the frame that
+      // this event causes is drawn whole.
+      if (term::take_continued()) terminal->forget_screen();
+      return event;
+    });
   } catch (AppError& e) {
     loop_error = std::move(e);
   }
 
+  term::stop_taking_terminal_on_continue();
   terminal_step([] { term::disable_raw_mode(); });
   terminal_step([&] {
     terminal->backend().flush();

@@ -7,12 +7,9 @@ import { mkdtempSync, readFileSync, statSync, rmSync, writeFileSync } from 'node
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { skipUnless } from './ci_skip.mjs';
+import { binary, connectArgs as connectTo, pause, psql, quote, skip, tmuxServer } from './tmux_support.mjs';
 
 const env = process.env;
-const binary = env.FW_BINARY;
-const ready = binary && env.FW_TEST_PGHOST && env.FW_TEST_PGPORT;
-const skip = skipUnless(ready, 'needs FW_BINARY and the test server (run scripts/test)');
 
 const DATABASE = 'fw_e2e_terminal';
 const SOCKET = `fw-e2e-${process.pid}`;
@@ -20,22 +17,10 @@ const WIDTH = 120;
 const HEIGHT = 36;
 const scratch = mkdtempSync(join(tmpdir(), 'fw-e2e-'));
 
-function psql(sql, database = env.FW_TEST_PGDATABASE || 'postgres') {
-  execFileSync('psql', ['-X', '-q', '-v', 'ON_ERROR_STOP=1', '-h', env.FW_TEST_PGHOST, '-p', env.FW_TEST_PGPORT,
-    '-U', env.FW_TEST_PGUSER, '-d', database, '-c', sql],
-  { env: { ...env, PGPASSWORD: env.FW_TEST_PGPASSWORD }, stdio: ['ignore', 'ignore', 'inherit'] });
-}
 
-function tmux(...args) {
-  return execFileSync('tmux', ['-L', SOCKET, ...args], { encoding: 'utf8' });
-}
+const { tmux, screen, waitFor, keys, type, format, kill: killTmux } = tmuxServer(SOCKET);
 
-function connectArgs(port = env.FW_TEST_PGPORT) {
-  return ['-s', env.FW_TEST_PGHOST, '-p', String(port), '-u', env.FW_TEST_PGUSER,
-    '-P', env.FW_TEST_PGPASSWORD, '-d', DATABASE];
-}
-
-const quote = (s) => `'${String(s).replaceAll("'", "'\\''")}'`;
+const connectArgs = (port) => connectTo(DATABASE, port);
 
 let sessions = 0;
 // Starts the program in a new tmux window; after it ends the shell prints its status
@@ -47,43 +32,6 @@ function start({ stdout } = {}) {
     'echo "EXIT=$?"; stty -a | tr " ;" "\\n\\n" | grep -xE -- "-?(icanon|echo)" | tr "\\n" " "; echo; sleep 600';
   tmux('new-session', '-d', '-s', name, '-x', String(WIDTH), '-y', String(HEIGHT), 'sh', '-c', command);
   return name;
-}
-
-const screen = (name) => tmux('capture-pane', '-p', '-t', name);
-
-async function waitFor(name, check, what) {
-  const deadline = Date.now() + 15000;
-  let text = '';
-  while (Date.now() < deadline) {
-    text = screen(name);
-    const ok = typeof check === 'string' ? text.includes(check)
-      : typeof check === 'function' ? check(text) : check.test(text);
-    if (ok) return text;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  assert.fail(`timed out waiting for ${what || check}; the screen:\n${text}`);
-}
-
-const pause = (ms) => Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms);
-
-// Key names as tmux knows them (Down, Escape, C-q); ";" goes as a byte, since tmux
-// takes a trailing one as a command separator. After Esc the next key waits, or the
-// two would arrive as one Alt+key.
-function keys(name, ...list) {
-  for (const k of list) {
-    if (k === ';') tmux('send-keys', '-t', name, '-H', '3b');
-    else tmux('send-keys', '-t', name, k);
-    if (k === 'Escape') pause(200);
-  }
-}
-
-function type(name, text) {
-  text.split(/(;)/).filter(Boolean).forEach((part) =>
-    part === ';' ? keys(name, ';') : tmux('send-keys', '-t', name, '-l', part));
-}
-
-function format(name, what) {
-  return tmux('display-message', '-p', '-t', name, what).trim();
 }
 
 async function quitAndCheck(name) {
@@ -128,7 +76,7 @@ before(() => {
 });
 
 after(() => {
-  try { tmux('kill-server'); } catch { /* no server left */ }
+  killTmux();
   if (!skip) psql(`DROP DATABASE IF EXISTS ${DATABASE} WITH (FORCE)`);
   rmSync(scratch, { recursive: true, force: true });
 });
@@ -393,11 +341,13 @@ function startForSignal(tag) {
   return { name, dir };
 }
 
-test('SIGTERM, SIGHUP and SIGINT give the terminal back, also during a running statement', { skip }, async () => {
+test('SIGTERM, SIGHUP, SIGINT and SIGQUIT give the terminal back, also during a running statement', { skip }, async () => {
   const cases = [
     { signal: 'SIGTERM', status: 143 },
     { signal: 'SIGHUP', status: 129 },
     { signal: 'SIGINT', status: 130 },
+    { signal: 'SIGQUIT', status: 131 },
+    { signal: 'SIGQUIT', status: 131, sleeping: true },
     { signal: 'SIGTERM', status: 143, sleeping: true },
     { signal: 'SIGINT', status: 130, sleeping: true },
   ];

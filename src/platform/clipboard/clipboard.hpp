@@ -7,6 +7,10 @@
 //   - X11 through libxcb when DISPLAY is set and the server answers (also XWayland);
 //   - wl-copy when WAYLAND_DISPLAY is set and wl-copy is on PATH;
 //   - otherwise no clipboard: open() gives nullptr.
+//
+// Writes to a server or a helper that has gone fail with EPIPE: the process ignores
+// SIGPIPE from its start (term::set_signal_dispositions), and the serving thread takes
+// signals like any other thread (every handler is async-signal-safe).
 #include <memory>
 #include <stdexcept>
 #include <string>

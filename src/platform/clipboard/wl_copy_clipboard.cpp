@@ -11,8 +11,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/clipboard/signals.hpp"
-
 extern char** environ;
 
 namespace clipboard::detail {
@@ -25,7 +23,6 @@ std::string errno_text(const char* what, int err) {
 
 // Writes all of data to fd; 0 or the errno of the failed write.
 int write_all(int fd, std::string_view data) {
-  SigpipeGuard quiet;
   while (!data.empty()) {
     ssize_t n = ::write(fd, data.data(), data.size());
     if (n < 0) {

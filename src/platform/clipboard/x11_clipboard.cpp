@@ -18,7 +18,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/clipboard/signals.hpp"
 #include "platform/runtime/panic.hpp"
 #include "platform/utf8/utf8.hpp"
 
@@ -97,7 +96,7 @@ class X11Clipboard final : public Clipboard {
         chunk_(chunk),
         wake_read_(wake_read),
         wake_write_(wake_write) {
-    thread_ = start_quiet_thread([this] { run(); });
+    thread_ = std::thread([this] { run(); });
   }
 
   ~X11Clipboard() override {
@@ -123,12 +122,10 @@ class X11Clipboard final : public Clipboard {
     }
     // A zero-length append makes the server send a PropertyNotify carrying its current
     // time; the thread claims the selection with that time, not with CurrentTime.
-    {
-      SigpipeGuard quiet;  // the server may be gone
-      xcb_change_property(conn_, XCB_PROP_MODE_APPEND, window_, atoms_.stamp, XCB_ATOM_STRING, 8, 0,
-                          nullptr);
-      xcb_flush(conn_);
-    }
+    // The server may be gone: the write then fails with EPIPE (SIGPIPE is ignored).
+    xcb_change_property(conn_, XCB_PROP_MODE_APPEND, window_, atoms_.stamp, XCB_ATOM_STRING, 8, 0,
+                        nullptr);
+    xcb_flush(conn_);
 
     std::unique_lock lock(mutex_);
     cv_.wait_for(lock, CLAIM_TIMEOUT, [&] { return done_seq_ >= seq || broken_; });
@@ -396,7 +393,6 @@ class X11Clipboard final : public Clipboard {
 void set_event_probe(EventProbe probe) { event_probe.store(probe); }
 
 Handle open_x11(const char* display) {
-  SigpipeGuard quiet;
   int screen_number = 0;
   xcb_connection_t* conn = xcb_connect(display, &screen_number);
   if (xcb_connection_has_error(conn)) {

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -12,20 +11,11 @@
 #include <system_error>
 
 #include "platform/term/control.hpp"
+#include "platform/term/signals.hpp"
 
 namespace term {
 
 namespace {
-
-int wake_pipe[2] = {-1, -1};
-
-void on_winch(int) {
-  const int saved = errno;
-  const char b = 'w';
-  [[maybe_unused]] const auto n =
-      ::write(wake_pipe[1], &b, 1);  // full pipe: a resize is pending anyway
-  errno = saved;
-}
 
 [[noreturn]] void fail(const char* what) {
   throw std::system_error(errno != 0 ? errno : EIO, std::generic_category(), what);
@@ -33,30 +23,15 @@ void on_winch(int) {
 
 }  // namespace
 
-EventReader::EventReader(int fd) : fd_(fd) {
-  if (wake_pipe[0] < 0) {
-    if (::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) fail("pipe");
-  }
-  struct sigaction sa {};
-  sa.sa_handler = on_winch;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  if (::sigaction(SIGWINCH, &sa, nullptr) != 0) fail("sigaction");
-}
-
-EventReader::~EventReader() {
-  struct sigaction sa {};
-  sa.sa_handler = SIG_DFL;
-  sigemptyset(&sa.sa_mask);
-  ::sigaction(SIGWINCH, &sa, nullptr);
-}
+EventReader::EventReader(int fd) : fd_(fd) {}
 
 bool EventReader::wait_readable(int timeout_ms, bool& tty_ready, bool& resized) {
-  pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+  // A negative descriptor (no dispositions set, as in some tests) is left out by poll.
+  pollfd fds[2] = {{fd_, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
   while (true) {
     const int r = ::poll(fds, 2, timeout_ms);
     if (r < 0) {
-      if (errno == EINTR) continue;  // the signal itself; its byte is in the pipe
+      if (errno == EINTR) continue;  // a signal; a resize or continue left a wake behind
       fail("poll terminal");
     }
     tty_ready = (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
@@ -84,9 +59,7 @@ void EventReader::read_tty() {
 }
 
 void EventReader::take_resize() {
-  char drain[64];
-  while (::read(wake_pipe[0], drain, sizeof drain) > 0) {
-  }
+  wake_taken();
   winsize ws{};
   if (::ioctl(fd_, TIOCGWINSZ, &ws) == 0) {
     queued_.push_back(ResizeEvent{ws.ws_col, ws.ws_row});

@@ -9,13 +9,14 @@
 
 namespace term {
 
-// Reads events from a terminal descriptor. Resizes (SIGWINCH) go through a
-// self-pipe, so one that arrives while the caller is busy waits for the next
-// read instead of being lost. One reader per process: it owns the signal.
+// Reads events from a terminal descriptor. Resizes (SIGWINCH) and continues
+// (SIGCONT) wake it through the signals' descriptor (signals.hpp), so one that arrives
+// while the caller is busy waits for the next read instead of being lost; each comes
+// out as a ResizeEvent with the terminal's size then. One reader per process.
 class EventReader {
  public:
   explicit EventReader(int fd);
-  ~EventReader();
+  ~EventReader() = default;
   EventReader(const EventReader&) = delete;
   EventReader& operator=(const EventReader&) = delete;
 

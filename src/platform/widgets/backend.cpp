@@ -61,6 +61,16 @@ AnsiBackend::AnsiBackend(std::FILE* stream, std::optional<Rect> fixed_size)
 
 void AnsiBackend::move_to(std::uint16_t x, std::uint16_t y) {
   if (position_known_ && cx_ == x && cy_ == y) return;
+  if (row_known_ && cy_ == y) {
+    out_ += "\x1b[";  // CHA: cursor to column, 1-based
+    append_num(out_, x + 1u);
+    out_ += 'G';
+    cx_ = x;
+    position_known_ = true;
+    row_known_ = false;
+    return;
+  }
+  row_known_ = false;
   out_ += "\x1b[";  // CUP: cursor to row;column, 1-based
   append_num(out_, y + 1u);
   out_ += ';';
@@ -139,8 +149,15 @@ void AnsiBackend::draw(const std::vector<CellUpdate>& updates) {
   for (const auto& u : updates) {
     move_to(u.x, u.y);
     apply_style(*u.cell);
-    out_ += u.cell->symbol.view();
-    cx_ = static_cast<std::uint16_t>(cx_ + cell_width(u.cell->symbol));
+    const Symbol& symbol = u.cell->symbol;
+    out_ += symbol.view();
+    cx_ = static_cast<std::uint16_t>(cx_ + cell_width(symbol));
+    if (!symbol.is_printable_ascii() && !trusting_widths_) {
+      position_known_ = false;
+      std::size_t pos = 0;
+      next_code_point(symbol.view(), pos);
+      row_known_ = pos == symbol.size();  // one code point: at most 2 cells, same row
+    }
   }
   // Leave the terminal in its default colours between frames.
   reset_style();
@@ -152,6 +169,7 @@ void AnsiBackend::show_cursor() { out_ += "\x1b[?25h"; }  // DECTCEM on: cursor 
 
 void AnsiBackend::set_cursor(std::uint16_t x, std::uint16_t y) {
   position_known_ = false;
+  row_known_ = false;
   move_to(x, y);
 }
 
@@ -159,6 +177,7 @@ void AnsiBackend::clear() {
   reset_style();
   out_ += "\x1b[2J";  // ED 2: erase the whole screen
   position_known_ = false;
+  row_known_ = false;
 }
 
 Rect AnsiBackend::size() {
@@ -181,6 +200,7 @@ void AnsiBackend::flush() {
       const int err = errno;
       out_.clear();
       position_known_ = false;
+      row_known_ = false;
       throw std::system_error(err, std::generic_category(), "write to terminal");
     }
     done += static_cast<std::size_t>(n);

@@ -24,13 +24,19 @@ class Backend {
   // The screen's rectangle at (0, 0).
   virtual Rect size() = 0;
   virtual void flush() = 0;
+  // See AnsiBackend::set_trusting_widths; backends that write no bytes ignore it.
+  virtual void set_trusting_widths(bool) {}
 };
 
 // Writes escape sequences to a file descriptor. Colours: named / indexed as
 // 38;5;n, 48;5;n, 58;5;n, RGB as 38;2;r;g;b and the 48 / 58 forms. Only the
 // SGR attributes that differ from the previous cell are sent, and the cursor
 // is moved only when the next changed cell is not where it already stands.
-// Failures to write throw std::system_error.
+// Where it stands is known only after printable ASCII: after any other cell the
+// terminal may count the character's cells differently, so the next cell is written
+// at an explicitly placed cursor, the column alone (CHA) after one code point, which
+// no terminal counts wider than 2 or lets wrap to the next row early, else row and
+// column (CUP). Failures to write throw std::system_error.
 class AnsiBackend final : public Backend {
  public:
   // `fixed_size` replaces asking the terminal (benchmarks, tests on a file).
@@ -47,6 +53,9 @@ class AnsiBackend final : public Backend {
 
   // Bytes handed to the descriptor so far.
   std::uint64_t bytes_written() const { return bytes_written_; }
+  // Trusting the terminal to count every cell as this program does, as it was done
+  // before: only for measuring what the explicit placement costs (bench/render).
+  void set_trusting_widths(bool trust) override { trusting_widths_ = trust; }
   void set_fixed_size(std::optional<Rect> s) { fixed_size_ = s; }
 
  private:
@@ -60,6 +69,8 @@ class AnsiBackend final : public Backend {
   std::string out_;
   // What the terminal currently has; unknown position after anything but our own writes.
   bool position_known_ = false;
+  bool row_known_ = false;  // the row is, though the column is not
+  bool trusting_widths_ = false;
   std::uint16_t cx_ = 0, cy_ = 0;
   Color fg_, bg_, ul_;
   Modifier mod_;

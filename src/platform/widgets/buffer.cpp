@@ -71,7 +71,6 @@ std::uint16_t Buffer::set_stringn(std::uint16_t x, std::uint16_t y, std::string_
   const std::uint16_t row_end = area_.right();
   std::size_t used = 0;
   std::uint16_t cx = x;
-  Cell* prev = nullptr;
 
   // Overwriting half of a wide character leaves the other half blank.
   auto unlink = [&](std::uint16_t px) {
@@ -88,21 +87,14 @@ std::uint16_t Buffer::set_stringn(std::uint16_t x, std::uint16_t y, std::string_
   };
 
   for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t start = pos;
-    const char32_t c = next_code_point(text, pos);
-    if (is_dropped(c)) continue;
-    const int w = char_width(c);
-    if (w == 0) {
-      if (prev != nullptr) prev->symbol.append(text.substr(start, pos - start));
-      continue;
-    }
+    const Grapheme g = next_grapheme(text, pos);
+    pos = g.end;
+    if (g.width == 0) continue;  // nothing of it is written
+    const int w = g.width;
     if (used + static_cast<std::size_t>(w) > limit) break;
     unlink(cx);
     Cell& cell = content_[row + (cx - area_.x)];
-    if (c == 0xFFFD && pos - start == 1)
-      cell.symbol = "\xEF\xBF\xBD";  // the replacement character, not the invalid byte
-    else
-      cell.symbol.assign(text.data() + start, pos - start);
+    cell.symbol.assign_grapheme(text, g);
     cell.set_style(style);
     if (w == 2) {
       unlink(static_cast<std::uint16_t>(cx + 1));
@@ -110,7 +102,6 @@ std::uint16_t Buffer::set_stringn(std::uint16_t x, std::uint16_t y, std::string_
       cont.symbol.clear();
       cont.set_style(style);
     }
-    prev = &cell;
     cx = static_cast<std::uint16_t>(cx + w);
     used += static_cast<std::size_t>(w);
   }
@@ -164,17 +155,26 @@ void Buffer::resize(const Rect& area) {
   content_.assign(area.area(), Cell{});
 }
 
-std::vector<CellUpdate> Buffer::diff(const Buffer& next) const {
+std::vector<CellUpdate> Buffer::diff(const Buffer& next, bool rewrite_after_non_ascii) const {
   std::vector<CellUpdate> updates;
-  const std::size_t n = std::min(content_.size(), next.content_.size());
   const std::uint16_t w = next.area_.width;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Cell& nx = next.content_[i];
-    // The wide character to the left already covers this cell.
-    if (nx.symbol.empty()) continue;
-    if (content_[i] != nx) {
-      updates.push_back(CellUpdate{static_cast<std::uint16_t>(next.area_.x + i % w),
-                                   static_cast<std::uint16_t>(next.area_.y + i / w), &nx});
+  // Of another size, every cell counts as changed.
+  const bool same_size = content_.size() == next.content_.size();
+  const Cell* before = content_.data();
+  const Cell* after = next.content_.data();
+  for (std::uint16_t y = 0; y < next.area_.height; ++y) {
+    // Set after a cell other than printable ASCII is sent: the cell after it goes too.
+    bool follows_non_ascii = false;
+    const std::size_t row = std::size_t(y) * w;
+    for (std::uint16_t x = 0; x < w; ++x) {
+      const Cell& nx = after[row + x];
+      // The wide character to the left already covers this cell.
+      if (nx.symbol.empty()) continue;
+      if (follows_non_ascii || !same_size || before[row + x] != nx) {
+        updates.push_back(CellUpdate{static_cast<std::uint16_t>(next.area_.x + x),
+                                     static_cast<std::uint16_t>(next.area_.y + y), &nx});
+        follows_non_ascii = rewrite_after_non_ascii && !nx.symbol.is_printable_ascii();
+      }
     }
   }
   return updates;

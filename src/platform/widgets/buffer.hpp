@@ -15,15 +15,17 @@
 #include "platform/widgets/geometry.hpp"
 #include "platform/widgets/style.hpp"
 #include "platform/widgets/text.hpp"
+#include "platform/widgets/unicode.hpp"
 
 namespace widgets {
 
 // The text of one cell, kept inline so a screen of cells is one flat array
 // (drawing and diffing every frame must not allocate per cell). Holds up to
-// 15 bytes: zero-width characters past that are dropped.
+// 23 bytes, more than the 21 that tmux keeps in a cell (a ZWJ sequence of three emoji
+// takes 18): joined characters past that are dropped.
 class Symbol {
  public:
-  static constexpr std::size_t CAPACITY = 15;
+  static constexpr std::size_t CAPACITY = 23;
 
   Symbol() {
     bytes_[0] = ' ';
@@ -38,6 +40,8 @@ class Symbol {
   const char* data() const { return bytes_; }
   std::size_t size() const { return static_cast<unsigned char>(bytes_[CAPACITY]); }
   bool empty() const { return size() == 0; }
+  // One character from U+0020 to U+007E: the only text whose width no terminal doubts.
+  bool is_printable_ascii() const { return size() == 1 && bytes_[0] >= 0x20 && bytes_[0] < 0x7F; }
 
   void clear() { std::memset(bytes_, 0, sizeof bytes_); }
   void assign(const char* p, std::size_t n) {
@@ -52,6 +56,11 @@ class Symbol {
     std::memset(bytes_, c, n);
     bytes_[CAPACITY] = static_cast<char>(n);
   }
+  // The cell text of grapheme `g` of `s` (see append_cell_text).
+  void assign_grapheme(std::string_view s, const Grapheme& g) {
+    std::memset(bytes_, 0, sizeof bytes_);
+    bytes_[CAPACITY] = static_cast<char>(append_cell_text(s, g, CAPACITY, bytes_));
+  }
   // Appends whole: a character that does not fit is left out.
   void append(std::string_view s) {
     const std::size_t n = size();
@@ -65,7 +74,7 @@ class Symbol {
   }
   Symbol& operator=(const char* s) { return *this = std::string_view(s); }
 
-  // Unused bytes are always zero, so all 16 compare at once.
+  // Unused bytes are always zero, so all of them compare at once.
   bool operator==(const Symbol& o) const {
     return std::memcmp(bytes_, o.bytes_, sizeof bytes_) == 0;
   }
@@ -142,10 +151,11 @@ class Buffer {
     return std::size_t(y - area_.y) * area_.width + std::size_t(x - area_.x);
   }
 
-  // Writes at most max_width cells of `text` from (x, y) on the row, each
-  // cell patched with `style`; control characters are dropped. Stops at the
-  // buffer's right edge and before a wide character that would not fit.
-  // Returns the column after the last written cell.
+  // Writes at most max_width cells of `text` from (x, y) on the row, one grapheme
+  // (unicode.hpp) a cell, each cell patched with `style`; a control character shows as
+  // U+FFFD, a tab as a blank (utf8::on_terminal). Stops at the buffer's right edge and
+  // before a wide character that would not fit. Returns the column after the last
+  // written cell.
   std::uint16_t set_stringn(std::uint16_t x, std::uint16_t y, std::string_view text,
                             std::size_t max_width, const Style& style);
   std::uint16_t set_string(std::uint16_t x, std::uint16_t y, std::string_view text,
@@ -170,9 +180,13 @@ class Buffer {
   // New area, all cells blank.
   void resize(const Rect& area);
 
-  // The cells of `next` that differ from this buffer (same area assumed),
-  // in row order. Cells covered by a wide character are left out.
-  std::vector<CellUpdate> diff(const Buffer& next) const;
+  // The cells of `next` that differ from this buffer (same area assumed), in row
+  // order, and with `rewrite_after_non_ascii` the cell after each one sent that holds
+  // anything but printable ASCII, changed or not: a terminal that counts that
+  // character's cells differently may have drawn over its neighbour, and the backend
+  // writes that neighbour at an explicitly placed cursor. Cells covered by a wide
+  // character are left out.
+  std::vector<CellUpdate> diff(const Buffer& next, bool rewrite_after_non_ascii = true) const;
 
   // Row texts, continuation cells of wide characters left out.
   std::vector<std::string> lines() const;

@@ -10,16 +10,20 @@ namespace widgets {
 
 namespace {
 
-struct Grapheme {
+struct Piece {
   std::string_view symbol;
   std::uint8_t width;
   bool blank;
   Style style;  // line style patched with the span's
 };
 
-using Row = std::vector<Grapheme>;
+using Row = std::vector<Piece>;
 
-bool is_blank(char32_t c) { return c == U' ' || c == 0x3000; }
+// Whether a grapheme is a blank that wrapping may break at and trim.
+bool is_blank(std::string_view s, const Grapheme& g) {
+  const char c0 = s[g.begin];
+  return c0 == ' ' || c0 == '\t' || s.substr(g.begin, 3) == "\xE3\x80\x80";
+}
 
 // The running cell count of one line as its graphemes are taken in. Once past
 // `max_cells` nothing more can show. With `blank_run_cap` set, a run of blanks counts
@@ -32,9 +36,9 @@ struct CellCount {
   std::size_t blank_run = 0;
 
   bool full() const { return cells > max_cells; }
-  // Counts a character of width w > 0; false when it is a blank past the cap, left out.
-  bool take(char32_t c, int w) {
-    if (is_blank(c) && blank_run_cap > 0) {
+  // Counts a grapheme of width w > 0; false when it is a blank past the cap, left out.
+  bool take(bool blank, int w) {
+    if (blank && blank_run_cap > 0) {
       if (blank_run >= blank_run_cap) return false;
       ++blank_run;
     } else {
@@ -64,24 +68,15 @@ void collect(const Line& line, const Style& base, CellCount count, Row& out) {
     if (count.full()) break;
     const Style st = line_style.patch(span.style);
     const std::string_view s = span.content;
-    bool joinable = false;
     for (std::size_t pos = 0; pos < s.size();) {
-      const std::size_t start = pos;
-      const char32_t c = next_code_point(s, pos);
-      if (is_dropped(c)) continue;
-      const int w = char_width(c);
-      if (w == 0) {
-        // Zero-width characters join the previous grapheme of the same span.
-        if (joinable)
-          out.back().symbol = std::string_view(out.back().symbol.data(),
-                                               pos - (out.back().symbol.data() - s.data()));
-        continue;
-      }
+      const Grapheme g = next_grapheme(s, pos);
+      pos = g.end;
+      if (g.width == 0) continue;  // nothing of it is written
       if (count.full()) break;
-      if (!count.take(c, w)) continue;
+      const bool blank = is_blank(s, g);
+      if (!count.take(blank, g.width)) continue;
       out.push_back(
-          Grapheme{s.substr(start, pos - start), static_cast<std::uint8_t>(w), is_blank(c), st});
-      joinable = true;
+          Piece{s.substr(g.begin, g.end - g.begin), static_cast<std::uint8_t>(g.width), blank, st});
     }
   }
 }
@@ -106,7 +101,7 @@ void wrap_row(const Row& in, std::size_t width, bool trim, std::size_t max_rows,
     cur_w = 0;
     original_start = false;
   };
-  auto emit = [&](const Grapheme& g) {
+  auto emit = [&](const Piece& g) {
     if (cur_w + g.width > width) {
       push();
       if (g.blank) return;
@@ -182,11 +177,11 @@ std::size_t Paragraph::reach(std::string_view line, std::uint16_t width,
                              std::size_t rows) const {
   CellCount count = line_budget(*this, width, rows);
   for (std::size_t pos = 0; pos < line.size();) {
-    const std::size_t start = pos;
-    const char32_t c = next_code_point(line, pos);
-    if (is_dropped(c) || char_width(c) == 0) continue;
-    if (count.full()) return start;
-    count.take(c, char_width(c));
+    const Grapheme g = next_grapheme(line, pos);
+    pos = g.end;
+    if (g.width == 0) continue;
+    if (count.full()) return g.begin;
+    count.take(is_blank(line, g), g.width);
   }
   return line.size();
 }

@@ -12,7 +12,7 @@ Terminal::Terminal(std::unique_ptr<Backend> backend) : backend_(std::move(backen
 }
 
 Terminal::~Terminal() {
-  if (!cursor_hidden_) return;
+  if (!cursor_hidden_ && !cursor_unknown_) return;
   try {
     show_cursor();
   } catch (const std::exception& e) {
@@ -24,12 +24,14 @@ void Terminal::hide_cursor() {
   backend_->hide_cursor();
   backend_->flush();
   cursor_hidden_ = true;
+  cursor_unknown_ = false;
 }
 
 void Terminal::show_cursor() {
   backend_->show_cursor();
   backend_->flush();
   cursor_hidden_ = false;
+  cursor_unknown_ = false;
 }
 
 void Terminal::resize(const Rect& area) {
@@ -46,6 +48,16 @@ void Terminal::clear() {
   backend_->flush();
 }
 
+void Terminal::forget_screen() {
+  clear();
+  cursor_unknown_ = true;
+}
+
+void Terminal::set_trusting_widths(bool trust) {
+  trusting_widths_ = trust;
+  backend_->set_trusting_widths(trust);
+}
+
 void Terminal::autoresize() {
   const Rect area = backend_->size();
   if (area != buffers_[current_].area()) resize(area);
@@ -54,20 +66,21 @@ void Terminal::autoresize() {
 void Terminal::finish_frame(const Frame& frame) {
   Buffer& prev = buffers_[current_];
   Buffer& next = buffers_[1 - current_];
-  const auto updates = prev.diff(next);
+  const auto updates = prev.diff(next, !trusting_widths_);
   backend_->draw(updates);
   if (frame.cursor()) {
     // Drawing moved the terminal's cursor; otherwise it still stands where it was put.
     if (!updates.empty() || last_cursor_ != frame.cursor())
       backend_->set_cursor(frame.cursor()->first, frame.cursor()->second);
-    if (cursor_hidden_) {
+    if (cursor_hidden_ || cursor_unknown_) {
       backend_->show_cursor();
       cursor_hidden_ = false;
     }
-  } else if (!cursor_hidden_) {
+  } else if (!cursor_hidden_ || cursor_unknown_) {
     backend_->hide_cursor();
     cursor_hidden_ = true;
   }
+  cursor_unknown_ = false;
   last_cursor_ = frame.cursor();
   backend_->flush();
   current_ = 1 - current_;

@@ -68,6 +68,12 @@ class Terminal {
   void show_cursor();
   // Blanks the screen and forgets the previous frame, so the next draw sends every cell.
   void clear();
+  // As clear(), and the cursor's visibility is taken as unknown too: for a screen that
+  // someone else has used meanwhile (the program was stopped and continued).
+  void forget_screen();
+  // Trusting the terminal to count every cell as this program does, as was done before
+  // (AnsiBackend::set_trusting_widths): only for measuring what that saves.
+  void set_trusting_widths(bool trust);
   // Re-reads the size; a change clears the screen.
   void autoresize();
 
@@ -84,6 +90,8 @@ class Terminal {
   Buffer buffers_[2];
   int current_ = 0;
   bool cursor_hidden_ = false;
+  bool cursor_unknown_ = false;  // shown or hidden: the next frame says which
+  bool trusting_widths_ = false;
   std::optional<std::pair<std::uint16_t, std::uint16_t>> last_cursor_;
 };
 

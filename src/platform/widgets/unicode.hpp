@@ -1,8 +1,21 @@
 #pragma once
-// Code points of cell text and their display widths (from utf8proc).
+// Cell text: how a string cuts into the graphemes that one screen cell each holds, and
+// how many cells each takes. Which characters may reach the terminal and their widths
+// are the rule of platform/utf8 (utf8::on_terminal, utf8::cell_width); this file adds
+// the joining that terminals do, as tmux draws it:
+// - a zero-width character (a combining mark, a variation selector, a decomposed Hangul
+//   vowel or final consonant) joins the character before it;
+// - a zero-width joiner followed by a character other than ASCII joins that character
+//   too, without adding cells (a ZWJ emoji sequence takes the cells of its first emoji);
+//   a joiner that joins nothing is left out, so no cell ever ends in one;
+// - a zero-width character with nothing before it is left out, as are dropped characters.
+// An emoji modifier is an emoji of its own, as tmux draws it.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+
+#include "platform/utf8/on_terminal.hpp"
 
 namespace widgets {
 
@@ -10,23 +23,26 @@ namespace widgets {
 // come out as U+FFFD, one byte at a time.
 char32_t next_code_point(std::string_view s, std::size_t& pos);
 
-// Cells a code point takes: 2 for wide (East Asian, emoji), 0 for combining
-// and other zero-width characters, 1 otherwise. Control characters are 0:
-// they are never written to a cell.
-int char_width(char32_t c);
+// Cells a single code point takes where it is written (utf8::cell_width).
+inline int char_width(char32_t c) { return utf8::cell_width(c); }
 
-// True for C0/C1 controls and DEL, which must never reach the terminal raw.
-constexpr bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+// One grapheme of a text: the bytes [begin, end) of the source it reads, and the cells
+// it takes; width 0 means nothing of it is written.
+struct Grapheme {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  int width = 0;
+};
 
-// True for the bidirectional embedding, override and isolate characters
-// (U+202A-U+202E, U+2066-U+2069): in a cell they would reorder the cells around them,
-// so they are never written either.
-constexpr bool is_bidi_control(char32_t c) {
-  return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-}
+// The grapheme starting at s[pos] (pos < s.size()).
+Grapheme next_grapheme(std::string_view s, std::size_t pos);
 
-// True for what is dropped instead of written to a cell.
-constexpr bool is_dropped(char32_t c) { return is_control(c) || is_bidi_control(c); }
+// What a cell holds for the grapheme s[g.begin, g.end): its characters with a
+// replaced one as U+FFFD and a tab as a blank, dropped and unjoined ones left out.
+// At most `capacity` bytes: a joined character that does not fit is left out with all
+// that follows it. Appends to `out` and returns the bytes appended.
+std::size_t append_cell_text(std::string_view s, const Grapheme& g, std::size_t capacity,
+                             char* out);
 
 // Display width of a UTF-8 string in cells.
 std::size_t display_width(std::string_view s);

@@ -60,6 +60,11 @@ void draw_preview(const TableView& view, std::size_t start, const Rect& area, Bu
 void draw_browse_tab(TableView& view, const Catalog& catalog, const Rect& content, Buffer& buf) {
   const Table* table = selected_catalog_table(view, catalog);
   if (table == nullptr) return;
+  // The rows are those of the table last loaded, which is not the highlighted entry
+  // while a search is typed: the title and the count name that table. Before the first
+  // load there are no rows, and the title names the highlighted table.
+  if (view.shown_table) table = shown_catalog_table(view, catalog);
+  if (table == nullptr) return;
   const std::size_t total =
       table->row_count ? static_cast<std::size_t>(*table->row_count) : view.rows.size();
   const std::size_t start = view.page * view.page_size;

@@ -4,6 +4,7 @@
 #include "platform/widgets/paragraph.hpp"
 #include "platform/widgets/tabs.hpp"
 #include "ui/palette.hpp"
+#include "ui/table_view/loads.hpp"
 
 namespace fw::ui {
 
@@ -48,6 +49,13 @@ const Table* selected_catalog_table(const TableView& view, const Catalog& catalo
     }
   }
   return nullptr;
+}
+
+const Table* shown_catalog_table(const TableView& view, const Catalog& catalog) {
+  if (!view.shown_table) return nullptr;
+  // Loaded from the list of the tab it was loaded on; the tab does not change without a load.
+  const auto& source = view.views_tab ? catalog.views : catalog.tables;
+  return find_table_by_key(source, *view.shown_table);
 }
 
 std::string display_name(const Table& table) {

@@ -30,6 +30,10 @@ NavList& shown_list(TableView& view);
 // The catalog table whose key is selected in the shown list (views on the Views tab).
 const Table* selected_catalog_table(const TableView& view, const Catalog& catalog);
 
+// The catalog table whose rows the view holds (`shown_table`), which is not the
+// highlighted one while a search is typed.
+const Table* shown_catalog_table(const TableView& view, const Catalog& catalog);
+
 // The name a table is titled by: bare in schema "public", else "schema.name".
 std::string display_name(const Table& table);
 

@@ -18,7 +18,9 @@ using namespace widgets;
 std::vector<ListItem> nav_items(std::span<const std::string> texts) {
   std::vector<ListItem> items;
   items.reserve(texts.size());
-  for (const auto& t : texts) items.emplace_back(Text::styled(t, accent_bold()));
+  // One line each, whatever the name holds: a line feed in it shows as the cell rule
+  // replaces it (U+FFFD), as in the Browse title.
+  for (const auto& t : texts) items.emplace_back(Text(Span(t, accent_bold())));
   return items;
 }
 
@@ -39,10 +41,6 @@ void draw_search_row(const TableView& view, const Rect& area, Buffer& buf) {
   row.render(area, buf);
 }
 
-std::size_t text_height(const std::string& text) {
-  return 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
-
 void draw_nav_list(TableView& view, const Rect& raw_area, Buffer& buf) {
   NavList& source = shown_list(view);
   const std::vector<std::string>& texts = source.labels.empty() ? source.keys : source.labels;
@@ -51,15 +49,15 @@ void draw_nav_list(TableView& view, const Rect& raw_area, Buffer& buf) {
   const Rect area = raw_area.intersection(buf.area());
   ListState cursor{source.selected, source.offset};
   keep_in_view(
-      cursor, texts.size(), [&](std::size_t i) { return text_height(texts[i]); }, area.height);
+      cursor, texts.size(), [](std::size_t) { return std::size_t{1}; }, area.height);
   source.selected = cursor.selected;
   source.offset = cursor.offset;
 
-  std::size_t end = cursor.offset;
-  for (std::size_t rows = 0; end < texts.size() && rows < area.height; ++end)
-    rows += text_height(texts[end]);
+  // One row an entry.
+  const std::size_t first = std::min(cursor.offset, texts.size());
+  const std::size_t end = std::min(texts.size(), first + area.height);
   List list;
-  list.items = nav_items(std::span(texts).subspan(cursor.offset, end - cursor.offset));
+  list.items = nav_items(std::span(texts).subspan(first, end - first));
   list.highlight_style = accent_bold();
   list.highlight_symbol = "▸";
   ListState shown{cursor.selected ? std::optional(*cursor.selected - cursor.offset) : std::nullopt,

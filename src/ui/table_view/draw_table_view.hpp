@@ -16,7 +16,9 @@ namespace fw::ui {
 // list's cursor, the grid cursor and the copy menu cursor in range and in view.
 void draw_table_view(TableView& view, widgets::Frame& frame, const Catalog& catalog);
 
-// One list entry per text, in ACCENT and bold; a line feed makes an entry of several lines.
+// One list entry per text, in ACCENT and bold, each one line: a line feed or another
+// character that may not reach the terminal shows as the cells show it everywhere
+// (utf8::on_terminal), as in the Browse title.
 std::vector<widgets::ListItem> nav_items(std::span<const std::string> texts);
 
 }  // namespace fw::ui

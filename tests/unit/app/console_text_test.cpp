@@ -33,6 +33,8 @@ TEST(ConsoleText, ControlsAreReplacedAndBidiControlsDropped) {
        "kept \xE2\x80\x8F"
        "é"},  // a mark, not an override
       {std::string("nul\0x", 5), "nul" + R + "x"},
+      // The cells' rule (utf8::on_terminal): what glibc calls not printable is replaced.
+      {"unassigned \xCD\xB8 ls \xE2\x80\xA8", "unassigned " + R + " ls " + R},  // U+0378, U+2028
   };
   for (const auto& c : cases) EXPECT_EQ(console_text(c.in), c.out) << c.in;
 }

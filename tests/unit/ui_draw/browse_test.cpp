@@ -141,11 +141,67 @@ TEST_F(BrowseFixture, NothingSelectedLeavesContentEmpty) {
 
 TEST_F(BrowseFixture, OtherSchemaTitleAndRowCountFallback) {
   v.tables.selected = 2;
+  v.shown_table = "sales.Invoices";
   catalog.tables[2].row_count.reset();
   v.rows = {text_row({"1"})};
   v.columns = {"no"};
   const auto buf = render(state, catalog, 120, 36);
   EXPECT_TRUE(find(buf, " sales.Invoices ── 1-1 of 1 rows · 1 cols ")) << row(buf, 4);
+}
+
+// While a search is typed the highlighted entry changes but the rows stay those of the
+// table loaded last: the title and the count are that table's.
+TEST_F(BrowseFixture, TheTitleNamesTheTableWhoseRowsAreShownWhileSearching) {
+  v.rows = {text_row({"1", "ann"})};
+  v.search_mode = true;
+  v.filter = "inv";
+  v.filtered.keys = {"sales.Invoices"};
+  v.filtered.labels = {"sales.Invoices  7"};
+  v.filtered.selected = 0;
+  const auto buf = render(state, catalog, 120, 36);
+  EXPECT_TRUE(find(buf, " users ── 1-1 of 1600 rows · 2 cols ")) << row(buf, 4);
+  EXPECT_FALSE(find(buf, " sales.Invoices ──")) << row(buf, 4);
+  EXPECT_TRUE(find(buf, "▸sales.Invoices  7"));
+
+  v.shown_table.reset();  // nothing loaded yet: the highlighted table, without rows
+  v.rows.clear();
+  v.columns.clear();
+  const auto before_load = render(state, catalog, 120, 36);
+  EXPECT_TRUE(find(before_load, " sales.Invoices ── 0-0 of 7 rows · 0 cols "))
+      << row(before_load, 4);
+}
+
+// A name with a line feed (or another line break) takes one row of the list, shown as
+// the Browse title shows it.
+TEST_F(BrowseFixture, ANameWithALineFeedIsOneListRowShownAsInTheTitle) {
+  catalog.tables.push_back(Table{"line\nfeed", "public", "", 3, {"x"}});
+  catalog.tables.push_back(Table{"next", "public", "", 4, {"x"}});
+  state = state_for(catalog);
+  v.tables.selected = 3;
+  v.shown_table = "public.line\nfeed";
+  v.columns = {"x"};
+  v.rows = {text_row({"1"})};
+  const auto buf = render(state, catalog, 120, 36);
+  const auto entry = find(buf,
+                          "▸line\xEF\xBF\xBD"
+                          "feed  3");
+  ASSERT_TRUE(entry) << row(buf, 6);
+  EXPECT_TRUE(find(buf, " next  4")) << "the next entry on the next row";
+  EXPECT_EQ(find(buf, " next  4")->y, entry->y + 1);
+  EXPECT_TRUE(find(buf,
+                   " line\xEF\xBF\xBD"
+                   "feed ── 1-1 of 3 rows · 1 cols "))
+      << row(buf, 4);
+  for (const char* other : {"line\xE2\x80\xA8sep", "cr\rhere", "vt\vff\fnel\xC2\x85"}) {
+    catalog.tables.back().name = other;
+    state = state_for(catalog);
+    v.tables.selected = 4;
+    const auto other_buf = render(state, catalog, 120, 36);
+    std::size_t rows_with_entry = 0;
+    for (std::uint16_t y = 0; y < other_buf.area().height; ++y)
+      if (row(other_buf, y).find("  4") != std::string::npos) ++rows_with_entry;
+    EXPECT_EQ(rows_with_entry, 1u) << other;
+  }
 }
 
 TEST(GridRule, ColumnMinimums) {

@@ -29,7 +29,7 @@ Rect list_area(const TableView& v, const Rect& screen) {
 TEST(NavigationList, SameAsTheWholeListInTheWidget) {
   Catalog catalog = test::sample_catalog();
   for (int i = 0; i < 60; ++i) {
-    // Some labels span two or three rows.
+    // Some labels hold line feeds: each is still one row.
     const std::string name = i % 7 == 3    ? "two\nrows" + std::to_string(i)
                              : i % 11 == 5 ? "a\nb\nc" + std::to_string(i)
                                            : "t" + std::to_string(i);

@@ -64,12 +64,17 @@ TEST(Buffer, SetStringWidths) {
       {"wide takes two cells", 5, 0, "中x", 99, "中x  ", 3},
       {"wide that does not fit is left out", 2, 0, "a中", 99, "a ", 1},
       {"combining joins the previous cell", 4, 0, "e\xcc\x81x", 99, "e\xcc\x81x  ", 2},
-      {"control characters dropped", 6, 0, "a\x1b[2Jb\tc", 99, "a[2Jbc", 6},
+      {"a control character shows as U+FFFD, a tab as a blank", 9, 0, "a\x1b[2Jb\tc", 99,
+       "a\xEF\xBF\xBD[2Jb c ", 8},
       {"invalid utf-8 shows a replacement", 3, 0, "a\xff", 99, "a\xEF\xBF\xBD ", 2},
-      // A cell holds 15 bytes: marks that do not fit are dropped whole, never split.
+      // A cell holds 23 bytes: marks that do not fit are dropped whole, never split.
       {"overlong grapheme is cut at a character", 2, 0,
-       "e\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81x", 99,
-       "e\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81x", 2},
+       "e\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81"
+       "\xcc\x81\xcc\x81x",
+       99,
+       "e\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81"
+       "\xcc\x81x",
+       2},
   };
   for (const auto& c : cases) {
     Buffer b(Rect{0, 0, c.width, 1});
@@ -102,13 +107,32 @@ TEST(Buffer, DiffListsOnlyChangedCellsAndSkipsWideHalves) {
   EXPECT_TRUE(a.diff(b).empty());
   b.set_string(1, 1, "中", Style{}.fg(Color::RED));
   b.set_style(Rect{4, 0, 1, 1}, Style{}.bold());
-  const auto d = a.diff(b);
+  const auto d = a.diff(b, false);
   ASSERT_EQ(d.size(), 2u);
   EXPECT_EQ(d[0].x, 4);
   EXPECT_EQ(d[0].y, 0);
   EXPECT_EQ(d[1].x, 1);
   EXPECT_EQ(d[1].y, 1);
   EXPECT_EQ(d[1].cell->symbol, "中");
+}
+
+// After a cell other than printable ASCII the next cell goes too, changed or not, and
+// after that one the next if it is not ASCII either; never past the row's end.
+TEST(Buffer, DiffSendsTheCellAfterEachNonAsciiCellSent) {
+  Buffer a = Buffer::with_lines({"a中文bc", "xé   "});
+  Buffer b = a;
+  EXPECT_TRUE(a.diff(b).empty()) << "an unchanged frame sends nothing";
+  b.set_string(1, 0, "日", Style{});  // 中 -> 日: 文 and b follow
+  b.set_string(1, 1, "è", Style{});   // é -> è at the row's... (a blank follows)
+  b.set_string(6, 0, "d", Style{});   // ASCII: nothing follows
+  const auto d = a.diff(b);
+  std::vector<std::pair<int, int>> at;
+  for (const auto& u : d) at.emplace_back(u.x, u.y);
+  EXPECT_EQ(at, (std::vector<std::pair<int, int>>{{1, 0}, {3, 0}, {5, 0}, {6, 0}, {1, 1}, {2, 1}}));
+  Buffer edge = Buffer::with_lines({"ab中"});
+  Buffer edge2 = edge;
+  edge2.set_string(2, 0, "日", Style{});
+  ASSERT_EQ(edge.diff(edge2).size(), 1u) << "a wide character at the row's end: nothing after";
 }
 
 TEST(Buffer, ResetAreaBlanksOnlyInside) {

@@ -95,10 +95,61 @@ TEST_F(AnsiOutput, OnlyDifferingAttributesAreSent) {
   EXPECT_EQ(take(), "\x1b[1;1H\x1b[1;38;5;4ma\x1b[3mb\x1b[22mc\x1b[23;2md\x1b[0m\x1b[?25l");
 }
 
-TEST_F(AnsiOutput, WideCharacterMovesTheCursorTwoCells) {
+// The cell after one holding anything but printable ASCII is written at a cursor placed
+// explicitly: the column (CHA) after a single code point, row and column (CUP) after
+// several; after ASCII the cursor is trusted to have moved one cell.
+TEST_F(AnsiOutput, TheCellAfterANonAsciiCellIsWrittenAtAnExplicitlyPlacedCursor) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"ascii runs on", "abc", "\x1b[1;1Habc"},
+      {"after a wide character", "中ab", "\x1b[1;1H中\x1b[3Gab"},
+      {"after a box line", "a─b", "\x1b[1;1Ha─\x1b[3Gb"},
+      {"after each of a run", "कि ", "\x1b[1;1Hक\x1b[2Gि\x1b[3G "},
+      {"after a combined cell", "e\xcc\x81x", "\x1b[1;1He\xcc\x81\x1b[1;2Hx"},
+      {"after a ZWJ sequence", "\U0001F468\u200D\U0001F469x",
+       "\x1b[1;1H\U0001F468\u200D\U0001F469\x1b[1;3Hx"},
+      {"after a replaced control", "a\nb", "\x1b[1;1Ha\xEF\xBF\xBD\x1b[3Gb"},
+  };
+  for (const auto& c : cases) {
+    Terminal t(backend(6, 1));
+    take();
+    t.draw([&](Frame& f) { text_at(f, 0, 0, c.text); });
+    EXPECT_EQ(take(), c.bytes + "\x1b[?25l") << c.name;
+  }
+}
+
+TEST_F(AnsiOutput, ACellChangedBesideNonAsciiTextRewritesItsNeighbourAtAPlacedCursor) {
+  Terminal t(backend(8, 1));
+  t.draw([](Frame& f) { text_at(f, 0, 0, "a中文bc"); });
+  take();
+  t.draw([](Frame& f) { text_at(f, 0, 0, "a中文bc"); });
+  EXPECT_EQ(take(), "") << "an unchanged frame writes nothing";
+  t.draw([](Frame& f) { text_at(f, 0, 0, "a日文bc"); });
+  EXPECT_EQ(take(), "\x1b[1;2H日\x1b[4G文\x1b[6Gb");
+  t.draw([](Frame& f) { text_at(f, 0, 0, "a日文bd"); });
+  EXPECT_EQ(take(), "d") << "after ASCII the cursor stands there; nothing more is sent";
+}
+
+TEST_F(AnsiOutput, TrustingWidthsSendsWhatWasSentBefore) {
+  Terminal t(backend(6, 1));
+  t.set_trusting_widths(true);
+  t.draw([](Frame& f) { text_at(f, 0, 0, "中a─b"); });
+  EXPECT_EQ(take(), "\x1b[1;1H中a─b\x1b[?25l");
+  t.draw([](Frame& f) { text_at(f, 0, 0, "日a─b"); });
+  EXPECT_EQ(take(), "\x1b[1;1H日");
+}
+
+TEST_F(AnsiOutput, AForgottenScreenIsSentWholeWithTheCursorState) {
   Terminal t(backend(4, 1));
-  t.draw([](Frame& f) { text_at(f, 0, 0, "中ab"); });
-  EXPECT_EQ(take(), "\x1b[1;1H中ab\x1b[?25l");
+  t.draw([](Frame& f) { text_at(f, 0, 0, "ab"); });
+  take();
+  t.forget_screen();
+  t.draw([](Frame& f) { text_at(f, 0, 0, "ab"); });
+  EXPECT_EQ(take(), "\x1b[2J\x1b[1;1Hab\x1b[?25l");
 }
 
 TEST_F(AnsiOutput, ResizeClearsAndRedrawsEverything) {
