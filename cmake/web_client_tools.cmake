@@ -3,7 +3,7 @@
 # when scripts/setup installed them there (the system's Node was too old), else from PATH,
 # looked up afresh at every configure. npm runs its tools through `env node`, so the
 # build puts the found node's folder first on PATH.
-set(FW_OWN_NODE_DIR "${CMAKE_SOURCE_DIR}/scripts/node/node_modules/.bin" CACHE PATH
+set(FW_OWN_NODE_DIR "${CMAKE_SOURCE_DIR}/scripts/node/bin" CACHE PATH
     "Where scripts/setup installs its own Node.js and npm; searched before PATH")
 if(FW_WEB_CLIENT)
   set(search_dirs "")
