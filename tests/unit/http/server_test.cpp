@@ -187,7 +187,9 @@ TEST(Server, HoldsTheHeaderLimitAgainstTheWholeHead) {
     if (c.status == 431) {
       EXPECT_TRUE(r.body().starts_with("Bad request: "));
       EXPECT_FALSE(r.keep_alive());
-      if (!r.keep_alive()) EXPECT_TRUE(client.closed_by_server());
+      if (!r.keep_alive()) {
+        EXPECT_TRUE(client.closed_by_server());
+      }
     }
   }
 }
