@@ -34,7 +34,7 @@ const CLI::Validator PORT_NUMBER(
 
 // True when argv[i] is an option rather than the value of the option before it ("-P"
 // followed by "--ui=x" gives the password "--ui=x").
-bool in_option_position(const CLI::App& app, int argc, const char* const* argv, int i) {
+bool in_option_position(const CLI::App& app, const char* const* argv, int i) {
   bool value_due = false;
   for (int k = 1; k < i; ++k) {
     const std::string_view arg(argv[k]);
@@ -104,8 +104,7 @@ CliArgs CliArgs::parse(int argc, const char* const* argv) {
   try {
     for (int i = 1; i < argc; ++i) {
       // The switch takes no value, not even the "--ui=true" form the parser would allow.
-      if (std::string_view(argv[i]).starts_with("--ui=") &&
-          in_option_position(*app, argc, argv, i)) {
+      if (std::string_view(argv[i]).starts_with("--ui=") && in_option_position(*app, argv, i)) {
         throw CLI::ArgumentMismatch("--ui takes no value");
       }
     }

@@ -134,7 +134,9 @@ TEST(ApplyFilter, MatchesKeysCaseInsensitively) {
     apply_filter(v);
     EXPECT_EQ(v.filtered.keys, c.keys) << c.filter;
     EXPECT_EQ(v.filtered.selected, c.keys.empty() ? std::nullopt : std::optional<std::size_t>(0));
-    if (c.keys.empty()) EXPECT_EQ(v.filtered.offset, 0u);
+    if (c.keys.empty()) {
+      EXPECT_EQ(v.filtered.offset, 0u);
+    }
   }
   v.filter = "orders";
   apply_filter(v);
