@@ -61,10 +61,11 @@ export function freePort() {
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// Starts `fernwhistle --ui` on a free loopback port and waits until it answers.
-export async function startWeb(server, database) {
+// Starts `fernwhistle --ui` (the sanitized build unless `binary` names another) on a free
+// loopback port and waits until it answers.
+export async function startWeb(server, database, binary = env.FW_BINARY) {
   const port = await freePort();
-  const proc = spawn(env.FW_BINARY, ['--ui', '--listen', String(port), '-s', server.host, '-p', String(server.port),
+  const proc = spawn(binary, ['--ui', '--listen', String(port), '-s', server.host, '-p', String(server.port),
     '-u', server.user, '-P', server.password, '-d', database], {
     stdio: ['ignore', 'pipe', 'pipe'],
     env: { ...env, ASAN_OPTIONS: env.ASAN_OPTIONS || 'detect_leaks=0' },
