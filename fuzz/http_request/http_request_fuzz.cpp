@@ -157,17 +157,15 @@ void check_replies(std::string_view output, const std::vector<Expected>& expecte
   FUZZ_CHECK(replies == expected.size() || (may_lack_last && replies + 1 == expected.size()));
 }
 
-std::shared_ptr<const http::SessionContext> context() {
-  static const auto ctx = [] {
-    auto c = std::make_shared<http::SessionContext>();
-    c->router = fuzz::api_router();
-    c->options.body_limit = BODY_LIMIT;
-    c->options.header_limit = HEADER_LIMIT;
-    c->options.idle_timeout = std::chrono::seconds(5);
-    c->options.host_allowed = http::is_loopback_host;
-    return std::shared_ptr<const http::SessionContext>(c);
-  }();
-  return ctx;
+// One connection's context on `io`: its places for connections live on that executor.
+std::shared_ptr<const http::SessionContext> context(asio::io_context& io) {
+  auto c = std::make_shared<http::SessionContext>(io.get_executor(), 128);
+  c->router = fuzz::api_router();
+  c->options.body_limit = BODY_LIMIT;
+  c->options.header_limit = HEADER_LIMIT;
+  c->options.idle_timeout = std::chrono::seconds(5);
+  c->options.host_allowed = http::is_loopback_host;
+  return c;
 }
 
 }  // namespace
@@ -189,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   asio::local::stream_protocol::socket client(io);
   client.assign(asio::local::stream_protocol(), fds[1]);
 
-  asio::co_spawn(io, http::serve_connection(std::move(server), context()),
+  asio::co_spawn(io, http::serve_connection(std::move(server), context(io)),
                  [](std::exception_ptr e) {
                    if (e) {
                      try {

@@ -92,11 +92,14 @@ std::unique_ptr<ExportWriter> writer_for(std::string_view format, const Table& t
 // sending them costs little per byte, and small enough to be many in a large file. Until
 // the first piece is handed on the handler still waits, and the client is watched as the
 // rows come; after it, the request is the connection's again and a client that leaves
-// shows as a failed send.
+// shows as a failed send. With the first piece the app lock goes too: the rest of the
+// file comes at the pace of the client, and a slow one must not hold back every other
+// request.
 class PieceByPiece final : public RowSink {
  public:
-  PieceByPiece(ExportWriter& writer, FilePieces& pieces, const http::Request& request)
-      : writer_(writer), pieces_(pieces), watch_(&request) {}
+  PieceByPiece(ExportWriter& writer, FilePieces& pieces, const http::Request& request,
+               AppGuard& app)
+      : writer_(writer), pieces_(pieces), watch_(&request), app_(app) {}
   void columns(const std::vector<TableColumn>& columns) override { writer_.columns(columns); }
   void row(std::vector<CellValue>& cells) override {
     writer_.row(cells);
@@ -106,6 +109,7 @@ class PieceByPiece final : public RowSink {
     }
     watch_.stop();
     if (!pieces_.put(writer_.take())) throw ClientGone{};
+    app_.unlock();
   }
 
  private:
@@ -113,6 +117,7 @@ class PieceByPiece final : public RowSink {
   ExportWriter& writer_;
   FilePieces& pieces_;
   ClientWatch watch_;
+  AppGuard& app_;
 };
 
 // What an export reads: which table, which rows, in which form.
@@ -122,27 +127,33 @@ struct ExportRead {
   const Format* format;
 };
 
-// Reads and writes the file on the blocking executor, handing it on in pieces; holds the
-// app lock until the read is over.
+// Reads and writes the file on the blocking executor, handing it on in pieces. The read
+// works on copies of the connection settings and the table, so nothing of the app is used
+// once its lock is given back (with the first piece, or at the end).
 void start_file(WebState state, AppGuard app, ExportRead read, const http::Request& request,
                 std::shared_ptr<FilePieces> pieces) {
-  asio::post(state.blocking, [state, app = std::move(app), read, &request, pieces]() mutable {
-    const std::unique_ptr<ExportWriter> writer = writer_for(read.format->name, *read.table);
+  App reader;
+  reader.config = app->config;
+  asio::post(state.blocking, [state, app = std::move(app), reader = std::move(reader),
+                              table = *read.table, read, &request, pieces]() mutable {
+    const std::unique_ptr<ExportWriter> writer = writer_for(read.format->name, table);
     // JSON is a file for reading and keeps every column; the others load back.
     const GeneratedColumns generated =
         read.format->name == "json" ? GeneratedColumns::Kept : GeneratedColumns::LeftOut;
     try {
-      PieceByPiece sink(*writer, *pieces, request);
-      app->read_rows(*read.table, read.page, sink, SessionUse::Export, generated);
+      PieceByPiece sink(*writer, *pieces, request, app);
+      reader.read_rows(table, read.page, sink, SessionUse::Export, generated);
       writer->finish();
+      app.unlock();
       pieces->end(writer->take());
     } catch (const AppError& e) {
+      app.unlock();
       pieces->fail(e.display_text());
     } catch (const ClientGone&) {
       // Nobody to send to: the read's connection is closed on the way out.
+      app.unlock();
       pieces->fail("the client closed the connection");
     }
-    app.unlock();
   });
 }
 

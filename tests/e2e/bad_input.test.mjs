@@ -132,7 +132,7 @@ const EXPORTS = [
     '"co""l","a,b"\n"x""y",it\'s\n"line\nfeed",null\n'],
   ['quotes in JSON keys', 's"q', 'we"ird\'name', 'json', 200, 's\\"q_we\\"ird\'name.json',
     '[\n  {\n    "a,b": "it\'s",\n    "co\\"l": "x\\"y"\n  },\n  {\n    "a,b": "null",\n    "co\\"l": "line\\nfeed"\n  }\n]'],
-  ['a line feed in a table name', 'public', 'line\nfeed', 'csv', 200, 'public_line_feed.csv', '\n'],
+  ['a line feed in a table name', 'public', 'line\nfeed', 'csv', 200, 'public_line_feed.csv', 'x\n'],
   ['a tab in a table name', 'public', 'tab\there', 'json', 200, 'public_tab_here.json', '[]'],
   ['a bell in a table name', 'public', 'bell\u0007', 'sql', 200, 'public_bell_.sql', ''],
   ['non-ASCII names', 'public', 'ünï cødé ✓', 'csv', 200,

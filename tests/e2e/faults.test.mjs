@@ -180,6 +180,20 @@ test('clients that go away in the middle of a large export', { skip }, async () 
   await assertServing(assert, w);
 });
 
+// The body of a chunked reply, and whether its last (empty) chunk came.
+function dechunk(bytes) {
+  const parts = [];
+  let at = 0;
+  for (;;) {
+    const eol = bytes.indexOf('\r\n', at);
+    if (eol < 0) return { body: Buffer.concat(parts).toString('utf8'), complete: false };
+    const size = parseInt(bytes.subarray(at, eol).toString('latin1'), 16);
+    if (size === 0) return { body: Buffer.concat(parts).toString('utf8'), complete: true };
+    parts.push(bytes.subarray(eol + 2, eol + 2 + size));
+    at = eol + 2 + size + 2;
+  }
+}
+
 test('a slow reader of a large reply holds back no other request', { skip }, async () => {
   const w = await web();
   const socket = connect(w.port, '127.0.0.1');
@@ -201,10 +215,14 @@ test('a slow reader of a large reply holds back no other request', { skip }, asy
   socket.on('data', () => socket.resume());
   socket.resume();
   await ended;
-  const reply = Buffer.concat(chunks).toString('utf8');
-  const [head, body] = [reply.slice(0, reply.indexOf('\r\n\r\n')), reply.slice(reply.indexOf('\r\n\r\n') + 4)];
+  const reply = Buffer.concat(chunks);
+  const split = reply.indexOf('\r\n\r\n');
+  const head = reply.subarray(0, split).toString('utf8');
   assert.match(head, /^HTTP\/1\.1 200/);
-  assert.equal(Number(/content-length: (\d+)/i.exec(head)[1]), Buffer.byteLength(body));
+  // A large file streams as it is read: chunked, and whole only with its last chunk.
+  assert.match(head, /\r\ntransfer-encoding: chunked/i);
+  const { body, complete } = dechunk(reply.subarray(split + 4));
+  assert.ok(complete, 'the last chunk never came');
   const lines = body.split('\n');
   assert.equal(lines.length, BIG_ROWS + 2);
   assert.equal(lines[BIG_ROWS], `${BIG_ROWS},row ${BIG_ROWS} ${PAD}`);

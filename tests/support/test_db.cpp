@@ -39,7 +39,10 @@ std::string binary_path() { return FW_BINARY_PATH; }
 
 namespace fw::test {
 
-void admin_sql(const std::string& sql, const std::string& database) {
+namespace {
+
+// A connection as the test role to `database` (the main test database when empty).
+PGconn* connect_admin(const std::string& database) {
   const TestDb* db = test_db();
   if (db == nullptr) throw std::runtime_error("no test server");
   const std::string port = std::to_string(db->port);
@@ -53,14 +56,39 @@ void admin_sql(const std::string& sql, const std::string& database) {
     PQfinish(conn);
     throw std::runtime_error("admin connect: " + msg);
   }
+  return conn;
+}
+
+// Runs `sql`; the first value of its first row (empty when it returns none).
+std::string run_admin(const std::string& sql, const std::string& database) {
+  PGconn* conn = connect_admin(database);
   PGresult* res = PQexec(conn, sql.c_str());
   const auto status = PQresultStatus(res);
   std::string msg = PQresultErrorMessage(res);
+  std::string value;
+  if (status == PGRES_TUPLES_OK && PQntuples(res) > 0 && PQnfields(res) > 0)
+    value = PQgetvalue(res, 0, 0);
   PQclear(res);
   // PQexec keeps only the last result of a multi-statement text; drain anything left.
   PQfinish(conn);
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
     throw std::runtime_error("admin sql: " + msg);
+  }
+  return value;
+}
+
+}  // namespace
+
+void admin_sql(const std::string& sql, const std::string& database) { run_admin(sql, database); }
+
+int backends_of(const std::string& database, bool active_only) {
+  // Looked at from another database, so this look is not one of them.
+  std::string sql = "select count(*) from pg_stat_activity where datname = '" + database + "'";
+  if (active_only) sql += " and state = 'active'";
+  try {
+    return std::atoi(run_admin(sql, "postgres").c_str());
+  } catch (const std::runtime_error&) {
+    return -1;
   }
 }
 

@@ -39,6 +39,10 @@ namespace fw::test {
 // with the server's message on failure. `database` empty means the main test database.
 void admin_sql(const std::string& sql, const std::string& database = "");
 
+// How many backends `database` has (only those running a statement when `active_only`);
+// -1 when the server could not be asked.
+int backends_of(const std::string& database, bool active_only = false);
+
 // Ends, from another connection, a backend of `database` that waits in pg_sleep;
 // false when none was found before the time-out.
 bool terminate_sleeping_backend(const std::string& database, int timeout_seconds = 20);

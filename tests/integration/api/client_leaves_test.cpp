@@ -10,7 +10,6 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
-#include <libpq-fe.h>
 
 #include <algorithm>
 #include <chrono>
@@ -41,26 +40,9 @@ constexpr const char* SETUP = R"sql(
     WHERE NOT EXISTS (SELECT 1 FROM switch_) OR pg_sleep(0.002) IS NOT NULL;
 )sql";
 
-// Backends of the test database (the program's; this look runs from another database),
-// all of them or only those running a statement.
-int backends(bool active_only) {
-  const TestDb* db = test_db();
-  const std::string port = std::to_string(db->port);
-  const char* keys[] = {"host", "port", "dbname", "user", "password", nullptr};
-  const char* values[] = {db->host.c_str(), port.c_str(),         "postgres",
-                          db->user.c_str(), db->password.c_str(), nullptr};
-  PGconn* conn = PQconnectdbParams(keys, values, 0);
-  int n = -1;
-  if (PQstatus(conn) == CONNECTION_OK) {
-    const std::string sql = std::string("select count(*) from pg_stat_activity where datname = '") +
-                            DB + "'" + (active_only ? " and state = 'active'" : "");
-    PGresult* res = PQexec(conn, sql.c_str());
-    if (PQresultStatus(res) == PGRES_TUPLES_OK) n = std::atoi(PQgetvalue(res, 0, 0));
-    PQclear(res);
-  }
-  PQfinish(conn);
-  return n;
-}
+// Backends of the test database (the program's), all of them or only those running a
+// statement.
+int backends(bool active_only) { return backends_of(DB, active_only); }
 
 class ClientLeaves : public ::testing::Test {
  protected:

@@ -5,7 +5,6 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
-#include <libpq-fe.h>
 
 #include <chrono>
 #include <future>
@@ -33,26 +32,8 @@ constexpr const char* SETUP = R"sql(
     WHERE NOT EXISTS (SELECT 1 FROM slow_switch) OR pg_sleep(0.01) IS NOT NULL;
 )sql";
 
-// Backends of the test database other than this one's: the export's connection.
-int backends() {
-  const TestDb* db = test_db();
-  const std::string port = std::to_string(db->port);
-  const char* keys[] = {"host", "port", "dbname", "user", "password", nullptr};
-  const char* values[] = {db->host.c_str(), port.c_str(),         "postgres",
-                          db->user.c_str(), db->password.c_str(), nullptr};
-  PGconn* conn = PQconnectdbParams(keys, values, 0);
-  int n = -1;
-  if (PQstatus(conn) == CONNECTION_OK) {
-    PGresult* res = PQexec(
-        conn,
-        (std::string("select count(*) from pg_stat_activity where datname = '") + ABORT_DB + "'")
-            .c_str());
-    if (PQresultStatus(res) == PGRES_TUPLES_OK) n = std::atoi(PQgetvalue(res, 0, 0));
-    PQclear(res);
-  }
-  PQfinish(conn);
-  return n;
-}
+// Backends of the test database: the export's connection.
+int backends() { return backends_of(ABORT_DB); }
 
 // Generous: only an export that goes on reading after its client left takes this long.
 constexpr auto DEADLINE = 60s;
