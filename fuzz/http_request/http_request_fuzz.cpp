@@ -19,10 +19,13 @@
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/rfc7230.hpp>
 #include <boost/beast/http/string_body.hpp>
 
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdint>
 #include <iterator>
@@ -55,6 +58,22 @@ bool host_refused(const bhttp::request_parser<bhttp::string_body>& p) {
   auto host = http::target_authority(head.target());
   if (!host && count == 1) host = first->value();
   return host && !http::is_loopback_host(*host);
+}
+
+// A body framed by any transfer coding but one final "chunked" is refused (400, closed).
+bool framing_refused(const bhttp::request_parser<bhttp::string_body>& p) {
+  const auto& head = p.get();
+  const auto [first, last] = head.equal_range(bhttp::field::transfer_encoding);
+  if (first == last) return false;
+  std::vector<std::string> codings;
+  for (auto field = first; field != last; ++field)
+    for (const auto coding : bhttp::token_list(field->value())) {
+      std::string lower(coding);
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      codings.push_back(std::move(lower));
+    }
+  const auto chunked = std::count(codings.begin(), codings.end(), "chunked");
+  return !(chunked == 1 && codings.back() == "chunked");
 }
 
 // Puts bytes of `input` into the parser until the head (or the whole message) is read,
@@ -94,6 +113,10 @@ std::vector<Expected> expected_replies(std::string_view input) {
     }
     if (host_refused(p)) {
       out.push_back({"", false, false, true});
+      return out;
+    }
+    if (framing_refused(p)) {
+      out.push_back({"", true});
       return out;
     }
     Expected e{std::string(p.get().method_string()), false};
