@@ -71,23 +71,22 @@ void append_json_cell(std::string& out, const CellValue& cell) {
 }
 
 // One row's object as a member of the pretty-printed array.
-void append_object(std::string& out, const std::vector<std::string>& columns,
-                   const std::vector<CellValue>& row, const std::vector<std::size_t>& order) {
-  if (order.empty()) {
+void append_object(std::string& out,
+                   const std::vector<std::pair<std::size_t, std::string>>& members,
+                   const std::vector<CellValue>& row) {
+  if (members.empty()) {
     out += "{}";
     return;
   }
   out += "{\n";
   bool first = true;
-  for (std::size_t i : order) {
+  for (const auto& [column, key] : members) {
     if (!first) out += ",\n";
     first = false;
-    out += "    ";
-    append_json_string(out, columns[i]);
-    out += ": ";
+    out += key;
     // A short row (never from the database) reads as nulls rather than out of range.
-    if (i < row.size()) {
-      append_json_cell(out, row[i]);
+    if (column < row.size()) {
+      append_json_cell(out, row[column]);
     } else {
       out += "null";
     }
@@ -133,15 +132,21 @@ void CsvWriter::row(std::vector<CellValue>& cells) {
 }
 
 void JsonWriter::columns(const std::vector<TableColumn>& columns) {
-  columns_.clear();
-  for (const TableColumn& column : columns) columns_.push_back(column.name);
-  order_ = member_order(columns_);
+  std::vector<std::string> names;
+  for (const TableColumn& column : columns) names.push_back(column.name);
+  members_.clear();
+  for (const std::size_t column : member_order(names)) {
+    std::string key = "    ";
+    append_json_string(key, names[column]);
+    key += ": ";
+    members_.emplace_back(column, std::move(key));
+  }
 }
 
 void JsonWriter::row(std::vector<CellValue>& cells) {
   out_ += any_row_ ? ",\n  " : "[\n  ";
   any_row_ = true;
-  append_object(out_, columns_, cells, order_);
+  append_object(out_, members_, cells);
 }
 
 void JsonWriter::finish() { out_ += any_row_ ? "\n]" : "[]"; }

@@ -17,8 +17,13 @@ namespace fw::api {
 // A file built row by row.
 class ExportWriter : public RowSink {
  public:
-  // The bytes written since the last call.
-  std::string take() { return std::exchange(out_, {}); }
+  // The bytes written since the last call. The next bytes go into as much room again, so
+  // a file written piece by piece is not grown piece by piece.
+  std::string take() {
+    std::string taken = std::exchange(out_, {});
+    out_.reserve(taken.capacity());
+    return taken;
+  }
   std::size_t pending() const { return out_.size(); }
   // Ends the file once the last row is in; `take` then gives its last bytes.
   virtual void finish() {}
@@ -47,8 +52,8 @@ class JsonWriter final : public ExportWriter {
   void finish() override;
 
  private:
-  std::vector<std::string> columns_;
-  std::vector<std::size_t> order_;
+  // Per member in key order: its column and the text before its value (indent, key, ": ").
+  std::vector<std::pair<std::size_t, std::string>> members_;
   bool any_row_ = false;
 };
 

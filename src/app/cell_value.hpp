@@ -15,6 +15,21 @@ class CellValue {
   // A byte-array value, kept as the server's hex text form ("\x...").
   static CellValue blob(std::string hex) { return CellValue(Kind::Blob, std::move(hex)); }
 
+  // The cell made a Null, or a Text or Blob of `value`, in place: a cell reused from row
+  // to row keeps its storage.
+  void set_null() {
+    kind_ = Kind::Null;
+    value_.clear();
+  }
+  void set(Kind kind, std::string_view value) {
+    kind_ = kind;
+    value_.assign(value);
+  }
+  std::string& set_blob() {
+    kind_ = Kind::Blob;
+    return value_;
+  }
+
   Kind kind() const noexcept { return kind_; }
   bool is_text() const noexcept { return kind_ == Kind::Text; }
   bool is_null() const noexcept { return kind_ == Kind::Null; }

@@ -39,6 +39,9 @@ pg::Settings session_settings(SessionUse use) {
     // and a timestamptz carries its offset, so the session's time zone does not matter.
     settings.emplace_back("DateStyle", "ISO");
     settings.emplace_back("IntervalStyle", "postgres");
+    // Reading a large table whole is costly enough for the planner to compile it, which
+    // takes longer than it saves on a plain scan and holds back the file's first byte.
+    settings.emplace_back("jit", "off");
   }
   return settings;
 }

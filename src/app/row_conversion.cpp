@@ -5,6 +5,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/pg/copy_text.hpp"
 #include "platform/pg/result.hpp"
 
 namespace fw {
@@ -102,20 +103,17 @@ std::string_view float_display(std::string_view server_text, std::string& scratc
   return scratch;
 }
 
-template <class F>
-CellValue float_cell(std::string_view server_text) {
-  std::string scratch;
-  return CellValue::text(std::string(float_display<F>(server_text, scratch)));
-}
-
 // Connections ask for hex, but a user's SET bytea_output = 'escape' in a run changes that:
 // the escape form (printable bytes as themselves, a backslash doubled, other bytes as a
 // backslash and three octal digits) is turned into hex, so a Blob always holds the one
 // form that exports write.
-std::string bytea_hex(std::string_view text) {
-  if (text.starts_with("\\x")) return std::string(text);
+void bytea_hex(std::string_view text, std::string& out) {
+  if (text.starts_with("\\x")) {
+    out.assign(text);
+    return;
+  }
   constexpr char DIGITS[] = "0123456789abcdef";
-  std::string out = "\\x";
+  out = "\\x";
   out.reserve(2 + 2 * text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     unsigned char byte = static_cast<unsigned char>(text[i]);
@@ -129,29 +127,34 @@ std::string bytea_hex(std::string_view text) {
     out += DIGITS[byte >> 4];
     out += DIGITS[byte & 15];
   }
-  return out;
 }
 
-CellValue convert(ColumnKind kind, const pg::Result& result, int row, int column) {
-  const std::string_view text = result.text(row, column);
-  // Only an empty value can be NULL; asking libpq for every cell costs a call each.
-  if (text.empty() && result.is_null(row, column)) return CellValue::null();
+// One cell from the server's text of it, into `cell` in place; `scratch` holds a float's
+// rewritten text on the way.
+void convert_into(ColumnKind kind, std::string_view text, bool null, CellValue& cell,
+                  std::string& scratch) {
+  if (null) return cell.set_null();
   switch (kind) {
-    case ColumnKind::ServerText: return CellValue::text(std::string(text));
-    case ColumnKind::Float4: return float_cell<float>(text);
-    case ColumnKind::Float8: return float_cell<double>(text);
-    case ColumnKind::Bool: return CellValue::text(text == "t" ? "true" : "false");
-    case ColumnKind::Bytea: return CellValue::blob(bytea_hex(text));
+    case ColumnKind::ServerText: return cell.set(CellValue::Kind::Text, text);
+    case ColumnKind::Float4:
+      return cell.set(CellValue::Kind::Text, float_display<float>(text, scratch));
+    case ColumnKind::Float8:
+      return cell.set(CellValue::Kind::Text, float_display<double>(text, scratch));
+    case ColumnKind::Bool: return cell.set(CellValue::Kind::Text, text == "t" ? "true" : "false");
+    case ColumnKind::Bytea: return bytea_hex(text, cell.set_blob());
   }
-  return CellValue::text(std::string(text));
 }
 
 void convert_row_into(const std::vector<ColumnKind>& kinds, const pg::Result& result, int row,
                       std::vector<CellValue>& cells) {
-  cells.clear();
-  cells.reserve(kinds.size());
+  cells.resize(kinds.size(), CellValue::null());
+  std::string scratch;
   for (std::size_t c = 0; c < kinds.size(); ++c) {
-    cells.push_back(convert(kinds[c], result, row, static_cast<int>(c)));
+    const int column = static_cast<int>(c);
+    const std::string_view text = result.text(row, column);
+    // Only an empty value can be NULL; asking libpq for every cell costs a call each.
+    const bool null = text.empty() && result.is_null(row, column);
+    convert_into(kinds[c], text, null, cells[c], scratch);
   }
 }
 
@@ -173,8 +176,20 @@ std::vector<CellValue> row_to_cells(const pg::Result& result, int row) {
 
 RowConverter::RowConverter(const pg::Result& description) : kinds_(column_kinds(description)) {}
 
+RowConverter::RowConverter(const std::vector<pg::Oid>& types) {
+  kinds_.reserve(types.size());
+  for (const pg::Oid type : types) kinds_.push_back(column_kind(type));
+}
+
 void RowConverter::convert(const pg::Result& result, int row, std::vector<CellValue>& cells) const {
   convert_row_into(kinds_, result, row, cells);
+}
+
+void RowConverter::convert(const pg::CopyTextRow& row, std::vector<CellValue>& cells) const {
+  cells.resize(kinds_.size(), CellValue::null());
+  std::string scratch;
+  for (std::size_t c = 0; c < kinds_.size(); ++c)
+    convert_into(kinds_[c], row.text(c), row.is_null(c), cells[c], scratch);
 }
 
 RowTexts::RowTexts(const pg::Result& description)

@@ -9,6 +9,8 @@
 
 namespace pg {
 class Result;
+class CopyTextRow;
+using Oid = unsigned int;
 }  // namespace pg
 
 namespace fw {
@@ -27,8 +29,12 @@ enum class ColumnKind : unsigned char;
 class RowConverter {
  public:
   explicit RowConverter(const pg::Result& description);
+  // For rows of columns of these types (a domain's base type, as the server describes a
+  // result's columns), such as the rows of a COPY.
+  explicit RowConverter(const std::vector<pg::Oid>& types);
   // Replaces `cells` with the cells of `row`, reusing its storage.
   void convert(const pg::Result& result, int row, std::vector<CellValue>& cells) const;
+  void convert(const pg::CopyTextRow& row, std::vector<CellValue>& cells) const;
 
  private:
   std::vector<ColumnKind> kinds_;

@@ -2,10 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
+
 #include "app/app.hpp"
 #include "app/client.hpp"
 #include "app/row_conversion.hpp"
 #include "platform/pg/connection.hpp"
+#include "platform/pg/copy_text.hpp"
 
 namespace fw {
 
@@ -25,10 +28,22 @@ std::string with_page(std::string select, std::optional<RowRange> page) {
 }
 
 // The relation's columns in order, as the server's catalog has them now; the name is a
-// parameter, read the way the server reads a quoted name.
+// parameter, read the way the server reads a quoted name. A column's type is followed
+// through domains to the type they are based on, as the server describes a result.
 constexpr const char* COLUMNS_STATEMENT =
-    "SELECT attname, attidentity <> '', attgenerated <> '' FROM pg_catalog.pg_attribute"
-    " WHERE attrelid = $1::regclass AND attnum > 0 AND NOT attisdropped ORDER BY attnum";
+    "SELECT a.attname, a.attidentity <> '', a.attgenerated <> '',"
+    " (WITH RECURSIVE chain(oid) AS (SELECT a.atttypid UNION ALL SELECT t.typbasetype"
+    " FROM pg_catalog.pg_type t JOIN chain ON t.oid = chain.oid WHERE t.typtype = 'd')"
+    " SELECT chain.oid FROM chain JOIN pg_catalog.pg_type t ON t.oid = chain.oid"
+    " WHERE t.typtype <> 'd')"
+    " FROM pg_catalog.pg_attribute a"
+    " WHERE a.attrelid = $1::regclass AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum";
+
+unsigned int type_oid(std::string_view text) {
+  unsigned int oid = 0;
+  std::from_chars(text.data(), text.data() + text.size(), oid);
+  return oid;
+}
 
 std::vector<TableColumn> table_columns(pg::Connection& client, const Table& table,
                                        GeneratedColumns generated) {
@@ -37,7 +52,7 @@ std::vector<TableColumn> table_columns(pg::Connection& client, const Table& tabl
   std::vector<TableColumn> columns;
   for (int row = 0; row < result.row_count(); ++row) {
     TableColumn column{std::string(result.text(row, 0)), result.text(row, 1) == "t",
-                       result.text(row, 2) == "t"};
+                       result.text(row, 2) == "t", type_oid(result.text(row, 3))};
     if (column.generated && generated == GeneratedColumns::LeftOut) continue;
     columns.push_back(std::move(column));
   }
@@ -65,15 +80,22 @@ std::string table_read_statement(const Table& table, std::optional<RowRange> pag
 void App::read_rows(const Table& table, std::optional<RowRange> page, RowSink& sink,
                     SessionUse use, GeneratedColumns generated) const {
   pg::Connection client = open_client(use);
-  std::optional<RowConverter> converter;
-  std::vector<CellValue> cells;
   try {
     const std::vector<TableColumn> columns = table_columns(client, table, generated);
-    const std::string statement = table_read_statement(table, page, columns);
+    std::vector<pg::Oid> types;
+    for (const TableColumn& column : columns) types.push_back(column.type);
+    const RowConverter converter(types);
+    // COPY hands the rows over in one stream rather than as a result each, which costs
+    // the client a good deal less per row; the values are the same texts.
+    const std::string statement =
+        "COPY (" + table_read_statement(table, page, columns) + ") TO STDOUT";
     sink.columns(columns);
-    client.query_rows(statement, [&](const pg::Result& row) {
-      if (!converter) converter.emplace(row);
-      converter->convert(row, 0, cells);
+    pg::CopyTextRow fields;
+    std::vector<CellValue> cells;
+    client.copy_out(statement, [&](std::string_view line) {
+      if (!fields.read(line, columns.size()))
+        throw pg::Error(pg::ErrorKind::Communication, "a row of the copy did not match its columns");
+      converter.convert(fields, cells);
       sink.row(cells);
     });
   } catch (const pg::Error& error) {

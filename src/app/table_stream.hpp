@@ -22,6 +22,7 @@ struct TableColumn {
   std::string name;
   bool identity = false;   // GENERATED ... AS IDENTITY
   bool generated = false;  // GENERATED ALWAYS AS (...): computed by the server, never given
+  unsigned int type = 0;   // the type's OID; for a domain, the type it is based on
 };
 
 // Whether a read takes the generated columns. A file meant to be loaded back leaves them

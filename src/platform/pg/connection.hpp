@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,13 @@ class Connection {
   // together. Fails like `query`, also after some rows were handed over. When `on_row`
   // throws, the statement is cancelled, its replies discarded and the exception goes on.
   void query_rows(const std::string& sql, const std::function<void(const Result&)>& on_row);
+  // Runs one COPY ... TO STDOUT statement and hands each message of its data (in the text
+  // and CSV formats, one row with its line feed) to `on_data` as it arrives; the view is
+  // valid only for the call. This is far cheaper per row than `query_rows`. Fails like
+  // `query`, also after some data was handed over; a statement that copies nothing out
+  // hands nothing over. When `on_data` throws, the copy is cancelled and its remaining
+  // data discarded, and the exception goes on.
+  void copy_out(const std::string& sql, const std::function<void(std::string_view)>& on_data);
 
   // Prepares a named statement for `query_prepared` and pipelined batches.
   void prepare(const std::string& name, const std::string& sql, int param_count);

@@ -34,6 +34,19 @@ constexpr const char* STREAM_FIXTURE = R"sql(
     ('a,b', 1, 0.1, 0.1, true, '\x00ff', '2024-02-29'),
     ('null', -2, '-0', 1e20, false, '', NULL),
     (NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+  -- Texts the copy's format escapes, and types behind domains, which convert as the types
+  -- they are based on.
+  CREATE DOMAIN wide AS float8;
+  CREATE DOMAIN wider AS wide;
+  CREATE DOMAIN bytes AS bytea;
+  CREATE TABLE escapes (t text, w wider, by bytes, arr text[]);
+  INSERT INTO escapes VALUES
+    (E'tab\there, line\nfeed, cr\r, back\\slash \\N', 1e20, '\x5c4e', ARRAY[E'a\\b', 'c"d', NULL]),
+    ('\N', 'NaN', E'\\x', '{}'),
+    (E'\b\f\x0b\x01 नमस्ते தமிழ் 👩‍👩‍👧', '-0', NULL, NULL),
+    ('', NULL, '', ARRAY['']);
+  CREATE TABLE one_text (t text);
+  INSERT INTO one_text VALUES (''), (NULL), ('x');
   CREATE TABLE numbers AS SELECT g AS n FROM generate_series(1, 20) g;
   CREATE TABLE empty_one (x int, y text);
   CREATE TABLE no_columns ();
@@ -136,6 +149,8 @@ TEST_F(TableStreamTest, HandsOnWhatTheWholeReadsReturn) {
   };
   const Case cases[] = {
       {"mixed", std::nullopt},  // every conversion, NULL and "null"
+      {"escapes", std::nullopt},
+      {"one_text", std::nullopt},  // an empty text, not a row without cells
       {"numbers", std::nullopt},
       {"numbers", RowRange{0, 5}},
       {"numbers", RowRange{15, 10}},  // a short last page
