@@ -79,10 +79,7 @@ void append_object(std::string& out,
     return;
   }
   out += "{\n";
-  bool first = true;
   for (const auto& [column, key] : members) {
-    if (!first) out += ",\n";
-    first = false;
     out += key;
     // A short row (never from the database) reads as nulls rather than out of range.
     if (column < row.size()) {
@@ -136,7 +133,7 @@ void JsonWriter::columns(const std::vector<TableColumn>& columns) {
   for (const TableColumn& column : columns) names.push_back(column.name);
   members_.clear();
   for (const std::size_t column : member_order(names)) {
-    std::string key = "    ";
+    std::string key = members_.empty() ? "    " : ",\n    ";
     append_json_string(key, names[column]);
     key += ": ";
     members_.emplace_back(column, std::move(key));

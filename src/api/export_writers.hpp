@@ -52,7 +52,8 @@ class JsonWriter final : public ExportWriter {
   void finish() override;
 
  private:
-  // Per member in key order: its column and the text before its value (indent, key, ": ").
+  // Per member in key order: its column and the text before its value (the comma and line
+  // feed after the member before it, the indent, the key and ": ").
   std::vector<std::pair<std::size_t, std::string>> members_;
   bool any_row_ = false;
 };

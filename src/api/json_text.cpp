@@ -1,5 +1,6 @@
 #include "api/json_text.hpp"
 
+#include "platform/utf8/byte_scan.hpp"
 #include "platform/utf8/utf8.hpp"
 
 #include <array>
@@ -37,6 +38,13 @@ void append_escape(std::string& out, unsigned char c) {
   }
 }
 
+// Whether all eight bytes from `p` are written as they are.
+bool plain_word(const unsigned char* p) {
+  const std::uint64_t word = utf8::scan::load(p);
+  return (utf8::scan::has_below_or_high(word, 0x20) | utf8::scan::has_byte(word, '"') |
+          utf8::scan::has_byte(word, '\\')) == 0;
+}
+
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
@@ -46,6 +54,7 @@ void append_json_string(std::string& out, std::string_view text) {
   const auto* end = first + text.size();
   while (p < end) {
     const auto* run = p;
+    while (end - p >= 8 && plain_word(p)) p += 8;
     while (p < end && BYTE_CLASS[*p] == PLAIN) ++p;
     out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
     if (p == end) break;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/utf8/byte_scan.hpp"
+
 namespace pg {
 
 namespace {
@@ -61,6 +63,26 @@ void unescape(std::string_view field, std::string& out) {
   }
 }
 
+// The length of the field at the start of `line` (up to a tab or the end), and whether it
+// holds a backslash.
+std::size_t field_length(std::string_view line, bool& escaped) {
+  const auto* first = reinterpret_cast<const unsigned char*>(line.data());
+  const auto* p = first;
+  const auto* end = first + line.size();
+  escaped = false;
+  for (;;) {
+    while (end - p >= 8) {
+      const std::uint64_t word = utf8::scan::load(p);
+      if ((utf8::scan::has_byte(word, '\t') | utf8::scan::has_byte(word, '\\')) != 0) break;
+      p += 8;
+    }
+    while (p < end && *p != '\t' && *p != '\\') ++p;
+    if (p == end || *p == '\t') return static_cast<std::size_t>(p - first);
+    escaped = true;
+    p += p + 1 < end ? 2 : 1;  // the backslash and the character it escapes, a tab too
+  }
+}
+
 }  // namespace
 
 bool CopyTextRow::read(std::string_view line, std::size_t columns) {
@@ -72,22 +94,22 @@ bool CopyTextRow::read(std::string_view line, std::size_t columns) {
   if (columns == 0) return line.empty();
   std::size_t field = 0;
   for (;;) {
-    const char* tab = static_cast<const char*>(std::memchr(line.data(), '\t', line.size()));
-    const std::size_t length = tab != nullptr ? static_cast<std::size_t>(tab - line.data()) : line.size();
+    bool escaped = false;
+    const std::size_t length = field_length(line, escaped);
     const std::string_view text = line.substr(0, length);
     if (field == columns) return false;
     const bool null = text == "\\N";
     nulls_[field] = null;
     if (null) {
       texts_[field] = {};
-    } else if (std::memchr(text.data(), '\\', text.size()) == nullptr) {
+    } else if (!escaped) {
       texts_[field] = text;
     } else {
       unescape(text, unescaped_[field]);
       texts_[field] = unescaped_[field];
     }
     ++field;
-    if (tab == nullptr) break;
+    if (length == line.size()) break;
     line.remove_prefix(length + 1);
   }
   return field == columns;

@@ -66,6 +66,14 @@ TEST(ReplyJsonText, EveryShortByteStringAsTheLibraryWritesIt) {
     for (int n = random() % 9; n > 0; --n) text += static_cast<char>(pool[random() % sizeof pool]);
     ASSERT_EQ(ours(text), library(text)) << library(text);
   }
+  // Longer ones, read eight bytes at a time: mostly plain, with a byte to stop at
+  // anywhere in a word.
+  for (int i = 0; i < 20000; ++i) {
+    std::string text(static_cast<std::size_t>(random() % 40), 'p');
+    for (int n = random() % 3; n > 0 && !text.empty(); --n)
+      text[random() % text.size()] = static_cast<char>(pool[random() % sizeof pool]);
+    ASSERT_EQ(ours(text), library(text)) << library(text);
+  }
 }
 
 // The JSON export and the replies write strings with one writer: the same bytes for the

@@ -42,6 +42,8 @@ TEST(CopyTextRow, ReadsFieldsNullsAndEscapes) {
       {"other characters stand for themselves", "\\q\\.\n", 1, Fields{"q."}},
       {"UTF-8 passes through", "नमस्ते\t👩‍👩‍👧\n", 2, Fields{"नमस्ते", "👩‍👩‍👧"}},
       {"no line feed", "a\tb", 2, Fields{"a", "b"}},
+      {"long fields, read a word at a time", "0123456789abcdef\\t0123456789\t0123456789abcdef\\\\\n", 2,
+       Fields{"0123456789abcdef\t0123456789", "0123456789abcdef\\"}},
       {"a row of no columns", "\n", 0, Fields{}},
       {"one empty text", "\n", 1, Fields{""}},
       {"too few fields", "a\n", 2, std::nullopt},
