@@ -12,7 +12,7 @@ namespace asio = boost::asio;
 
 namespace {
 
-// Pieces that may wait to be sent: with pieces of about 256 KiB, about a megabyte.
+// Pieces that may wait to be sent: with pieces of about 512 KiB, about two megabytes.
 constexpr std::size_t WAITING_PIECES = 4;
 
 // The kinds of message besides a piece: the end, with the last piece, and a failure,

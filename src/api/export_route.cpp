@@ -99,7 +99,9 @@ class PieceByPiece final : public RowSink {
  public:
   PieceByPiece(ExportWriter& writer, FilePieces& pieces, const http::Request& request,
                AppGuard& app)
-      : writer_(writer), pieces_(pieces), watch_(&request), app_(app) {}
+      : writer_(writer), pieces_(pieces), watch_(&request), app_(app) {
+    writer_.reserve(PIECE + ROOM);
+  }
   void columns(const std::vector<TableColumn>& columns) override { writer_.columns(columns); }
   void row(std::vector<CellValue>& cells) override {
     writer_.row(cells);
@@ -113,7 +115,10 @@ class PieceByPiece final : public RowSink {
   }
 
  private:
-  static constexpr std::size_t PIECE = 256 * 1024;
+  static constexpr std::size_t PIECE = 512 * 1024;
+  // Room past a piece for the row that fills it: the buffer then never grows, and stays
+  // below the size that the allocator maps afresh (and unmaps) for every piece.
+  static constexpr std::size_t ROOM = 64 * 1024;
   ExportWriter& writer_;
   FilePieces& pieces_;
   ClientWatch watch_;

@@ -25,6 +25,8 @@ class ExportWriter : public RowSink {
     return taken;
   }
   std::size_t pending() const { return out_.size(); }
+  // Room for this many bytes before the first `take`.
+  void reserve(std::size_t bytes) { out_.reserve(bytes); }
   // Ends the file once the last row is in; `take` then gives its last bytes.
   virtual void finish() {}
 
