@@ -6,6 +6,7 @@
 
 #include "app/catalog.hpp"
 #include "api/json_text.hpp"
+#include "platform/utf8/byte_scan.hpp"
 
 namespace fw::api {
 
@@ -91,6 +92,21 @@ void append_object(std::string& out,
   out += "\n  }";
 }
 
+// Where the first quote or backslash of `text` is, the characters a literal doubles; its
+// size when it holds neither.
+std::size_t first_quote_or_backslash(std::string_view text) {
+  const auto* first = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* p = first;
+  const auto* end = first + text.size();
+  while (end - p >= 8) {
+    const std::uint64_t word = utf8::scan::load(p);
+    if ((utf8::scan::has_byte(word, '\'') | utf8::scan::has_byte(word, '\\')) != 0) break;
+    p += 8;
+  }
+  while (p < end && *p != '\'' && *p != '\\') ++p;
+  return static_cast<std::size_t>(p - first);
+}
+
 }  // namespace
 
 void append_sql_literal(std::string& out, const CellValue& cell) {
@@ -99,16 +115,22 @@ void append_sql_literal(std::string& out, const CellValue& cell) {
     return;
   }
   const std::string& text = cell.raw();
-  const bool backslash = text.find('\\') != std::string::npos;
-  out += backslash ? "E'" : "'";
-  if (!backslash && text.find('\'') == std::string::npos) {
+  const std::size_t first = first_quote_or_backslash(text);
+  if (first == text.size()) {
+    out += '\'';
     out += text;
-  } else {
-    for (char c : text) {
-      if (c == '\'' || c == '\\') out += c;
-      out += c;
-    }
+    out += '\'';
+    return;
   }
+  out += text.find('\\', first) != std::string::npos ? "E'" : "'";
+  std::size_t from = 0;
+  for (std::size_t i = first; i < text.size(); ++i) {
+    if (text[i] != '\'' && text[i] != '\\') continue;
+    out.append(text, from, i + 1 - from);
+    out += text[i];
+    from = i + 1;
+  }
+  out.append(text, from);
   out += '\'';
 }
 
