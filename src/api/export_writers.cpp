@@ -92,21 +92,6 @@ void append_object(std::string& out,
   out += "\n  }";
 }
 
-// Where the first quote or backslash of `text` is, the characters a literal doubles; its
-// size when it holds neither.
-std::size_t first_quote_or_backslash(std::string_view text) {
-  const auto* first = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* p = first;
-  const auto* end = first + text.size();
-  while (end - p >= 8) {
-    const std::uint64_t word = utf8::scan::load(p);
-    if ((utf8::scan::has_byte(word, '\'') | utf8::scan::has_byte(word, '\\')) != 0) break;
-    p += 8;
-  }
-  while (p < end && *p != '\'' && *p != '\\') ++p;
-  return static_cast<std::size_t>(p - first);
-}
-
 }  // namespace
 
 void append_sql_literal(std::string& out, const CellValue& cell) {
@@ -115,7 +100,8 @@ void append_sql_literal(std::string& out, const CellValue& cell) {
     return;
   }
   const std::string& text = cell.raw();
-  const std::size_t first = first_quote_or_backslash(text);
+  // The first quote or backslash: the characters a literal doubles.
+  const std::size_t first = utf8::scan::find_either(text, '\'', '\\');
   if (first == text.size()) {
     out += '\'';
     out += text;

@@ -66,20 +66,12 @@ void unescape(std::string_view field, std::string& out) {
 // The length of the field at the start of `line` (up to a tab or the end), and whether it
 // holds a backslash.
 std::size_t field_length(std::string_view line, bool& escaped) {
-  const auto* first = reinterpret_cast<const unsigned char*>(line.data());
-  const auto* p = first;
-  const auto* end = first + line.size();
   escaped = false;
-  for (;;) {
-    while (end - p >= 8) {
-      const std::uint64_t word = utf8::scan::load(p);
-      if ((utf8::scan::has_byte(word, '\t') | utf8::scan::has_byte(word, '\\')) != 0) break;
-      p += 8;
-    }
-    while (p < end && *p != '\t' && *p != '\\') ++p;
-    if (p == end || *p == '\t') return static_cast<std::size_t>(p - first);
+  for (std::size_t at = 0;;) {
+    at += utf8::scan::find_either(line.substr(at), '\t', '\\');
+    if (at == line.size() || line[at] == '\t') return at;
     escaped = true;
-    p += p + 1 < end ? 2 : 1;  // the backslash and the character it escapes, a tab too
+    at += at + 1 < line.size() ? 2 : 1;  // the backslash and the character it escapes, a tab too
   }
 }
 
