@@ -30,7 +30,7 @@ class App {
   // Opens one connection, loads the catalog, and on success stores config and catalog.
   void connect(ConnectionConfig cfg);
   // A new connection from the stored config; "Not connected" without one.
-  pg::Connection open_client(SessionUse use = SessionUse::Reads) const;
+  pg::Connection open_client(SessionUse use) const;
 
   // The catalog table or view with exactly this schema and name (tables first).
   const Table* find_table(const std::string& schema, const std::string& name) const;

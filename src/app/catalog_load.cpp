@@ -132,7 +132,7 @@ CatalogLists load_catalog(pg::Connection& client) {
 }
 
 void App::connect(ConnectionConfig cfg) {
-  pg::Connection client = open_connection(cfg);
+  pg::Connection client = open_connection(cfg, SessionUse::Statements);
   CatalogLists lists = load_catalog(client);
   Catalog loaded{cfg.host, cfg.port, cfg.database, std::move(lists.tables), std::move(lists.views)};
   config = std::move(cfg);

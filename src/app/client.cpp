@@ -34,6 +34,12 @@ pg::Settings session_settings(SessionUse use) {
   // Any positive extra_float_digits makes the server send the shortest round-trip
   // digits; 1 is its built-in default, so other types' text forms stay the ones users know.
   pg::Settings settings = {{"extra_float_digits", "1"}, {"bytea_output", "hex"}};
+  if (use == SessionUse::Statements) return settings;
+  // Without these, a scan of a table larger than a quarter of shared_buffers starts where
+  // the last scan of it stopped (a page read stops part way), and parallel workers hand
+  // rows on in whatever order they finish: pages would overlap and leave rows out.
+  settings.emplace_back("synchronize_seqscans", "off");
+  settings.emplace_back("max_parallel_workers_per_gather", "0");
   if (use == SessionUse::Export) {
     // ISO dates read back the same under every DateStyle (no day/month order to guess),
     // and a timestamptz carries its offset, so the session's time zone does not matter.
@@ -56,6 +62,9 @@ pg::Connection open_connection(const ConnectionConfig& config, SessionUse use) {
       {"port", std::to_string(config.port)},
       {"dbname", config.database},
       {"user", config.user},
+      // The program's text is UTF-8, so the server converts from the database's encoding.
+      // Given at login, this holds over a client_encoding set for the role or database.
+      {"client_encoding", "UTF8"},
       {"options", pg::startup_options(session_settings(use))},
   };
   if (!config.password.empty()) keywords.emplace_back("password", config.password);
@@ -64,6 +73,10 @@ pg::Connection open_connection(const ConnectionConfig& config, SessionUse use) {
     conn.on_broken([](const pg::Error& error) {
       write_console(stderr, fmt::format("connection error: {}\n", error.display()));
     });
+    // A SQL_ASCII database converts nothing, and asked for UTF-8 it refuses to send any
+    // value that is not: its bytes come as they are stored, as they did without asking.
+    if (conn.server_setting("server_encoding") == "SQL_ASCII")
+      conn.execute("SET client_encoding = 'SQL_ASCII'");
     return conn;
   } catch (const pg::Error& error) {
     throw to_app_error(error);

@@ -43,7 +43,7 @@ void App::stream_rows(const Table& table, std::optional<RowRange> page, ResultSi
                       Cancellation* cancel) const {
   const std::string statement = table_read_statement(table, page);
   stop_if_cancelled(cancel);
-  pg::Connection client = open_client();
+  pg::Connection client = open_client(SessionUse::Reads);
   const pg::CancelScope cancellable(cancel, client);
   try {
     stream_statement(client, statement, sink);

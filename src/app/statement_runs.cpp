@@ -26,7 +26,7 @@ void run_statements(const App& app, const std::string& sql, const RunStatement& 
   const std::string_view text = trim_white_space(sql);
   if (text.empty()) return;
   stop_if_cancelled(cancel);
-  pg::Connection client = app.open_client();
+  pg::Connection client = app.open_client(SessionUse::Statements);
   const pg::CancelScope cancellable(cancel, client);
   const std::vector<std::string> statements = split_statements(text);
   const std::size_t n = statements.size();

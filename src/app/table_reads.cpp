@@ -11,7 +11,7 @@ namespace fw {
 namespace {
 
 QueryResult read_whole(const App& app, const std::string& statement) {
-  pg::Connection client = app.open_client();
+  pg::Connection client = app.open_client(SessionUse::Reads);
   try {
     return to_query_result(client.query(statement));
   } catch (const pg::Error& error) {

@@ -47,9 +47,10 @@ PGconn* connect_admin(const std::string& database) {
   if (db == nullptr) throw std::runtime_error("no test server");
   const std::string port = std::to_string(db->port);
   const std::string dbname = database.empty() ? db->database : database;
-  const char* keys[] = {"host", "port", "dbname", "user", "password", nullptr};
-  const char* values[] = {db->host.c_str(), port.c_str(),         dbname.c_str(),
-                          db->user.c_str(), db->password.c_str(), nullptr};
+  // The SQL of the tests is UTF-8 text, whatever the database's encoding.
+  const char* keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", nullptr};
+  const char* values[] = {db->host.c_str(),     port.c_str(), dbname.c_str(), db->user.c_str(),
+                          db->password.c_str(), "UTF8",       nullptr};
   PGconn* conn = PQconnectdbParams(keys, values, 0);
   if (PQstatus(conn) != CONNECTION_OK) {
     std::string msg = PQerrorMessage(conn);
@@ -118,10 +119,12 @@ bool terminate_sleeping_backend(const std::string& database, int timeout_seconds
   return false;
 }
 
-ScratchDatabase::ScratchDatabase(std::string name, const std::string& setup_sql)
+ScratchDatabase::ScratchDatabase(std::string name, const std::string& setup_sql,
+                                 const std::string& create_options)
     : name_(std::move(name)) {
   admin_sql("DROP DATABASE IF EXISTS " + quoted_identifier(name_) + " WITH (FORCE)");
-  admin_sql("CREATE DATABASE " + quoted_identifier(name_));
+  admin_sql("CREATE DATABASE " + quoted_identifier(name_) +
+            (create_options.empty() ? "" : " " + create_options));
   if (!setup_sql.empty()) admin_sql(setup_sql, name_);
 }
 

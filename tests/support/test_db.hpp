@@ -49,10 +49,12 @@ bool terminate_sleeping_backend(const std::string& database, int timeout_seconds
 
 // A database of its own for one test binary or test, created fresh (dropped first if
 // left over) from `setup_sql` and dropped again at the end. Lets tests that compare whole
-// catalogs run in parallel with others.
+// catalogs run in parallel with others. `create_options` follow CREATE DATABASE's name
+// (ENCODING 'LATIN1' TEMPLATE template0 ...).
 class ScratchDatabase {
  public:
-  ScratchDatabase(std::string name, const std::string& setup_sql);
+  ScratchDatabase(std::string name, const std::string& setup_sql,
+                  const std::string& create_options = "");
   ~ScratchDatabase();
   ScratchDatabase(const ScratchDatabase&) = delete;
   ScratchDatabase& operator=(const ScratchDatabase&) = delete;

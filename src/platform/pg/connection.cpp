@@ -17,6 +17,11 @@ Connection::Connection(Connection&&) noexcept = default;
 Connection& Connection::operator=(Connection&&) noexcept = default;
 Connection::~Connection() = default;
 
+std::string Connection::server_setting(const std::string& name) const {
+  const char* value = PQparameterStatus(raw(), name.c_str());
+  return value != nullptr ? value : "";
+}
+
 void Connection::on_broken(std::function<void(const Error&)> callback) {
   on_broken_ = std::move(callback);
 }
@@ -52,9 +57,8 @@ Result Connection::checked(Result res) {
 
 Result Connection::query(const std::string& sql, const Params& params) {
   auto ptrs = param_pointers(params);
-  return checked(Result(PQexecParams(raw(), whole_text(sql).c_str(),
-                                     static_cast<int>(ptrs.size()), nullptr, ptrs.data(), nullptr,
-                                     nullptr, 0)));
+  return checked(Result(PQexecParams(raw(), whole_text(sql).c_str(), static_cast<int>(ptrs.size()),
+                                     nullptr, ptrs.data(), nullptr, nullptr, 0)));
 }
 
 std::uint64_t Connection::execute(const std::string& sql, const Params& params) {

@@ -67,6 +67,10 @@ class Connection {
   // Prepares a named statement for `query_prepared` and pipelined batches.
   void prepare(const std::string& name, const std::string& sql, int param_count);
 
+  // A setting the server reports to the client (server_encoding, client_encoding, ...) as
+  // it stands now; empty when the server reports none by that name.
+  std::string server_setting(const std::string& name) const;
+
   // Called once when the connection breaks during a call, with the failure.
   void on_broken(std::function<void(const Error&)> callback);
 

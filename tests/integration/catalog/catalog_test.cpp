@@ -189,7 +189,7 @@ TEST_F(CatalogTest, PasswordWithBlanksQuotesAndBackslashesLogsIn) {
 TEST_F(CatalogTest, OpenClientWithoutConfigIsNotConnected) {
   App app;
   try {
-    app.open_client();
+    app.open_client(fw::SessionUse::Reads);
     FAIL();
   } catch (const AppError& e) {
     EXPECT_EQ(e.display_text(), "Not connected");
