@@ -26,10 +26,11 @@ constexpr std::uint64_t PAGE = 500;
 
 // One row per heap page (fillfactor 10 leaves no room for a second row of 900 bytes), so
 // the table passes a quarter of shared_buffers with the fewest rows; unlogged to be quick
-// to fill. The database favours parallel plans, as a tuned server may: a page read in
-// parallel takes rows in whatever order the workers finish.
+// to fill. The database makes parallel plans the cheaper ones (with a row a page, reading
+// the pages would cost the most, and workers share only the cost of the rows): a page read
+// in parallel takes rows in whatever order the workers hand them on.
 std::string setup_sql() {
-  return std::string(R"sql(
+  std::string sql = R"sql(
     CREATE UNLOGGED TABLE big (id int, pad text) WITH (fillfactor = 10);
     INSERT INTO big
       SELECT g, repeat('x', 900) FROM generate_series(1,
@@ -40,17 +41,12 @@ std::string setup_sql() {
       SELECT concat_ws(' ', current_setting('client_encoding'),
                        current_setting('synchronize_seqscans'),
                        current_setting('max_parallel_workers_per_gather')) AS settings;
-    ALTER DATABASE )sql") +
-         STABLE_DB + R"sql( SET client_encoding = 'LATIN1';
-    ALTER DATABASE )sql" +
-         STABLE_DB + R"sql( SET max_parallel_workers_per_gather = 4;
-    ALTER DATABASE )sql" +
-         STABLE_DB + R"sql( SET parallel_setup_cost = 0;
-    ALTER DATABASE )sql" +
-         STABLE_DB + R"sql( SET parallel_tuple_cost = 0;
-    ALTER DATABASE )sql" +
-         STABLE_DB + R"sql( SET parallel_leader_participation = off;
   )sql";
+  for (const char* setting : {"client_encoding = 'LATIN1'", "max_parallel_workers_per_gather = 4",
+                              "parallel_setup_cost = 0", "parallel_tuple_cost = 0",
+                              "cpu_tuple_cost = 1", "parallel_leader_participation = off"})
+    sql += std::string("ALTER DATABASE ") + STABLE_DB + " SET " + setting + ";\n";
+  return sql;
 }
 
 fw::ConnectionConfig config() {
