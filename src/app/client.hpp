@@ -17,8 +17,9 @@ std::string connection_string(const ConnectionConfig& config);
 pg::Settings session_settings(SessionUse use);
 
 // Connects with the configuration's values passed literally to the client library and
-// the settings of `use`; text comes in UTF-8 (a SQL_ASCII database's as stored). A connection that
-// breaks later writes "connection error: {}" to standard error. Client failures become AppError.
+// the settings of `use`; text comes in UTF-8 (a SQL_ASCII database's as stored). A
+// connection that breaks later writes "connection error: {}" to standard error. Client
+// failures become AppError.
 pg::Connection open_connection(const ConnectionConfig& config, SessionUse use = SessionUse::Reads);
 
 // A client failure as an AppError with the client's display text and description.
