@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -77,11 +78,25 @@ TEST_F(ExportThreads, SlowClientsThatLeaveMidTransferFreeEveryThreadAndBackend) 
   start(count, Pace::slow);
   ASSERT_TRUE(eventually([&] { return with_body() >= threads; }, STARTED))
       << with_body() << " of " << threads << " threads started an export";
+  // Mid-transfer: a couple of seconds in, the buffers on the way are full and each read
+  // waits for its client to take a piece.
+  ASSERT_TRUE(eventually(
+      [&] {
+        return std::all_of(downloads_.begin(), downloads_.end(), [](const auto& d) {
+          return !d->has_body() || d->body_bytes() >= 2u << 20;
+        });
+      },
+      STARTED));
   ASSERT_GE(backends_of(DB, true), 1);
 
   leave_all();
+  const auto left = std::chrono::steady_clock::now();
   EXPECT_TRUE(eventually([] { return backends_of(DB) == 0; }, FREED))
-      << backends_of(DB, true) << " exports read on after their clients left";
+      << backends_of(DB) << " connections (" << backends_of(DB, true)
+      << " reading) outlived their clients";
+  std::printf(
+      "%zu exports on %zu threads: no backend %.0f ms after their clients left\n", count, threads,
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - left).count());
   const auto info = timed_request(port(), "GET", "/api/info", "", FREED);
   ASSERT_TRUE(info.has_value()) << "the server stopped answering";
   EXPECT_EQ(info->status, 200u);

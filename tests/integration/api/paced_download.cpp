@@ -62,7 +62,7 @@ void PacedDownload::run(std::uint16_t port, const std::string& target, Pace pace
 
 bool PacedDownload::read_one(std::uint16_t port, const std::string& target, Pace pace) {
   const int fd = connect_to(port);
-  body_ = false;
+  body_bytes_ = 0;
   if (!send_all(fd,
                 "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n")) {
     failed_ = true;
@@ -94,6 +94,7 @@ bool PacedDownload::read_one(std::uint16_t port, const std::string& target, Pace
     }
     if (in_body) {
       tail.append(buffer, static_cast<std::size_t>(n));
+      body_bytes_ += static_cast<std::size_t>(n);
     } else {
       head.append(buffer, static_cast<std::size_t>(n));
       const auto end = head.find("\r\n\r\n");
@@ -101,8 +102,8 @@ bool PacedDownload::read_one(std::uint16_t port, const std::string& target, Pace
       in_body = true;
       if (!head.starts_with("HTTP/1.1 200 ")) failed_ = true;
       tail = head.substr(end + 4);
+      body_bytes_ += tail.size();
     }
-    if (!tail.empty()) body_ = true;
     if (tail.size() > 16) tail.erase(0, tail.size() - 16);
   }
   ::close(fd);

@@ -26,7 +26,9 @@ class PacedDownload {
   PacedDownload& operator=(const PacedDownload&) = delete;
 
   // Whether bytes of the file have come (of the current one, for a fast download).
-  bool has_body() const { return body_.load(); }
+  bool has_body() const { return body_bytes_.load() > 0; }
+  // Bytes of the current file's body so far (with their chunk framing).
+  std::size_t body_bytes() const { return body_bytes_.load(); }
   // Files that came whole.
   std::size_t files() const { return files_.load(); }
   // Whether the server sent something else than "200 OK" or ended a file early.
@@ -40,7 +42,8 @@ class PacedDownload {
   // One file; false when it ended because of leaving.
   bool read_one(std::uint16_t port, const std::string& target, Pace pace);
 
-  std::atomic<bool> leaving_{false}, body_{false}, failed_{false};
+  std::atomic<bool> leaving_{false}, failed_{false};
+  std::atomic<std::size_t> body_bytes_{0};
   std::atomic<std::size_t> files_{0};
   std::thread thread_;
 };
