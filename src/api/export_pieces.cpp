@@ -1,85 +1,77 @@
 #include "api/export_pieces.hpp"
 
-#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/associated_executor.hpp>
+#include <boost/asio/async_result.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <boost/asio/use_future.hpp>
 
-#include <stdexcept>
+#include <utility>
+
+#include "app/app_error.hpp"
 
 namespace fw::api {
 
 namespace asio = boost::asio;
 
-namespace {
-
-// Pieces that may wait to be sent: with pieces of about 512 KiB, about two megabytes.
-constexpr std::size_t WAITING_PIECES = 4;
-
-// The kinds of message besides a piece: the end, with the last piece, and a failure,
-// with its text.
-const boost::system::error_code END = asio::error::eof;
-const boost::system::error_code FAILED = asio::error::operation_aborted;
-
-class RestOfFile final : public http::BodyStream {
- public:
-  explicit RestOfFile(std::shared_ptr<FilePieces> pieces) : pieces_(std::move(pieces)) {}
-  ~RestOfFile() override { pieces_->close(); }
-
-  asio::awaitable<std::string> next() override {
-    if (ended_) co_return std::string();
-    FilePieces::Next next = co_await pieces_->next();
-    if (next.failure) throw std::runtime_error(*next.failure);
-    ended_ = next.last;
-    // An empty last piece is the end of the body all the same.
-    co_return std::move(next.piece);
-  }
-
- private:
-  std::shared_ptr<FilePieces> pieces_;
-  bool ended_ = false;
-};
-
-}  // namespace
-
-FilePieces::FilePieces(const asio::any_io_executor& io) : channel_(io, WAITING_PIECES) {}
-
 bool FilePieces::put(std::string piece) {
-  try {
-    channel_.async_send(boost::system::error_code(), std::move(piece), asio::use_future).get();
-    return true;
-  } catch (const boost::system::system_error&) {
-    return false;  // closed
-  }
+  std::unique_lock hold(mutex_);
+  room_.wait(hold, [this] { return closed() || pieces_.size() < WAITING; });
+  if (closed()) return false;
+  pieces_.push_back(std::move(piece));
+  wake_sender(hold);
+  return true;
 }
 
 void FilePieces::end(std::string last_piece) {
-  channel_.async_send(END, std::move(last_piece), [](boost::system::error_code) {});
+  std::unique_lock hold(mutex_);
+  pieces_.push_back(std::move(last_piece));
+  ended_ = true;
+  wake_sender(hold);
 }
 
-void FilePieces::fail(std::string failure_text) {
-  channel_.async_send(FAILED, std::move(failure_text), [](boost::system::error_code) {});
+void FilePieces::fail(std::exception_ptr failure) {
+  std::unique_lock hold(mutex_);
+  failure_ = std::move(failure);
+  wake_sender(hold);
+}
+
+void FilePieces::close() {
+  std::unique_lock hold(mutex_);
+  closed_ = true;
+  room_.notify_all();
+  wake_sender(hold);
+}
+
+void FilePieces::wake_sender(std::unique_lock<std::mutex>& hold) {
+  std::optional<Waiting> waiting;
+  waiting.swap(waiting_);
+  hold.unlock();
+  // On the sender's own executor, never inside the caller.
+  if (waiting) asio::post(waiting->executor, std::move(waiting->handler));
 }
 
 asio::awaitable<FilePieces::Next> FilePieces::next() {
-  auto [ec, text] = co_await channel_.async_receive(asio::as_tuple(asio::use_awaitable));
-  Next next;
-  if (!ec) {
-    next.piece = std::move(text);
-  } else if (ec == END) {
-    next.piece = std::move(text);
-    next.last = true;
-  } else if (ec == FAILED) {
-    next.failure = std::move(text);
-  } else {
-    next.failure = "the export ended early";
+  co_await asio::async_initiate<const asio::use_awaitable_t<>&, void()>(
+      [this](auto handler) {
+        const auto executor = asio::get_associated_executor(handler);
+        std::unique_lock hold(mutex_);
+        if (!ready()) {
+          waiting_.emplace(executor, std::move(handler));
+          return;
+        }
+        hold.unlock();
+        asio::post(executor, std::move(handler));
+      },
+      asio::use_awaitable);
+  std::unique_lock hold(mutex_);
+  if (!pieces_.empty()) {
+    Next next{std::move(pieces_.front()), ended_ && pieces_.size() == 1};
+    pieces_.pop_front();
+    room_.notify_one();
+    co_return next;
   }
-  co_return next;
-}
-
-void FilePieces::close() { channel_.close(); }
-
-std::shared_ptr<http::BodyStream> rest_of_file(std::shared_ptr<FilePieces> pieces) {
-  return std::make_shared<RestOfFile>(std::move(pieces));
+  if (failure_) std::rethrow_exception(failure_);
+  throw AppError::message("The export was stopped");
 }
 
 }  // namespace fw::api

@@ -67,10 +67,10 @@ http::Router build_router(WebState state, const WebAssets& assets) {
 }
 
 asio::awaitable<void> run_web_server(ConnectionConfig config, std::uint16_t listen,
-                                     asio::any_io_executor blocking, const WebAssets& assets) {
+                                     BlockingThreads threads, const WebAssets& assets) {
   App app;
   try {
-    co_await run_blocking(blocking, [&] { app.connect(config); });
+    co_await run_blocking(threads.statements, [&] { app.connect(config); });
     write_console(
         stdout, fmt::format("Connected to {}:{}/{}\n", config.host, config.port, config.database));
   } catch (const AppError& e) {
@@ -79,7 +79,7 @@ asio::awaitable<void> run_web_server(ConnectionConfig config, std::uint16_t list
                               e.display_text()));
   }
 
-  WebState state = make_web_state(std::move(app), config, blocking);
+  WebState state = make_web_state(std::move(app), config, std::move(threads));
   http::Router router = build_router(state, assets);
 
   write_console(stdout, fmt::format("fernwhistle web UI listening on http://{}:{}\n",

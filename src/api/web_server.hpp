@@ -19,10 +19,10 @@ inline constexpr const char* LISTEN_ADDRESS = "127.0.0.1";
 http::Router build_router(WebState state, const WebAssets& assets = WebAssets::embedded());
 
 // Connects once, reports the outcome on the console, then serves until the process
-// ends. Throws AppError when the port cannot be bound. `blocking` runs the database
+// ends. Throws AppError when the port cannot be bound. `threads` run the database
 // calls; `assets` (kept alive by the caller) is the web client it serves.
 asio::awaitable<void> run_web_server(ConnectionConfig config, std::uint16_t listen,
-                                     asio::any_io_executor blocking,
+                                     BlockingThreads threads,
                                      const WebAssets& assets = WebAssets::embedded());
 
 }  // namespace fw::api

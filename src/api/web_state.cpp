@@ -4,6 +4,7 @@
 
 #include "api/catalog_routes.hpp"
 #include "platform/runtime/memory.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace fw::api {
 
@@ -18,13 +19,17 @@ struct AppAndReplies {
 
 }  // namespace
 
-WebState make_web_state(App app, std::optional<ConnectionConfig> config,
-                        asio::any_io_executor blocking) {
+BlockingThreads blocking_threads(runtime::Runtime& rt) {
+  return {rt.blocking_pool().get_executor(), rt.paced_pool().get_executor()};
+}
+
+WebState make_web_state(App app, std::optional<ConnectionConfig> config, BlockingThreads threads) {
   auto both = std::make_shared<AppAndReplies>(std::move(app));
   return WebState{
       std::shared_ptr<runtime::AsyncMutex<App>>(both, &both->app),
       std::make_shared<runtime::AsyncMutex<std::optional<ConnectionConfig>>>(std::move(config)),
-      std::move(blocking), std::shared_ptr<CatalogReplies>(both, &both->replies)};
+      std::move(threads.statements), std::move(threads.exports),
+      std::shared_ptr<CatalogReplies>(both, &both->replies)};
 }
 
 asio::awaitable<std::optional<std::string>> ensure_connected(WebState state) {

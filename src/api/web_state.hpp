@@ -1,6 +1,6 @@
 #pragma once
 // The state every API handler shares: the App and the start-up configuration, each
-// behind its own first-come-first-served async lock, and the executor that runs the
+// behind its own first-come-first-served async lock, and the executors that run the
 // blocking database calls so the I/O threads never wait on them.
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
@@ -19,6 +19,10 @@
 #include "platform/http/response.hpp"
 #include "platform/runtime/async_lock.hpp"
 
+namespace runtime {
+class Runtime;
+}
+
 namespace fw::api {
 
 namespace asio = boost::asio;
@@ -29,15 +33,24 @@ struct CatalogReplies {
   std::string tables;  // GET /api/tables
 };
 
+// Where the blocking calls run. An export goes at its client's pace and may hold its
+// thread as long as the client takes, so exports have threads of their own: however many
+// run, the other routes always find one.
+struct BlockingThreads {
+  asio::any_io_executor statements;
+  asio::any_io_executor exports;
+};
+BlockingThreads blocking_threads(runtime::Runtime& rt);
+
 struct WebState {
   std::shared_ptr<runtime::AsyncMutex<App>> app;
   std::shared_ptr<runtime::AsyncMutex<std::optional<ConnectionConfig>>> config;
   asio::any_io_executor blocking;
+  asio::any_io_executor exports;
   std::shared_ptr<CatalogReplies> replies;
 };
 
-WebState make_web_state(App app, std::optional<ConnectionConfig> config,
-                        asio::any_io_executor blocking);
+WebState make_web_state(App app, std::optional<ConnectionConfig> config, BlockingThreads threads);
 
 // Makes sure the App holds a catalog, connecting with the stored configuration when
 // it does not. Gives the failure's display text, or nothing on success.

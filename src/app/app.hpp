@@ -41,10 +41,11 @@ class App {
   // (`generated` says whether the generated ones are read). Fails like fetch_page and
   // fetch_all, also after some rows went to the sink; an exception of the sink goes on
   // unchanged. An export reads with the settings of SessionUse::Export, so its file loads
-  // back under any session settings.
+  // back under any session settings. `cancel` may end it from another thread.
   void read_rows(const Table& table, std::optional<RowRange> page, RowSink& sink,
                  SessionUse use = SessionUse::Reads,
-                 GeneratedColumns generated = GeneratedColumns::Kept) const;
+                 GeneratedColumns generated = GeneratedColumns::Kept,
+                 Cancellation* cancel = nullptr) const;
   // fetch_page (with a page) or fetch_all, handing the rows to `sink` as they arrive as
   // display texts. Fails like them, also after some rows went to the sink.
   // `cancel`, here and below, may end the operation from another thread: it then fails.

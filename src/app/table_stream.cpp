@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "app/app.hpp"
+#include "app/cancellation.hpp"
 #include "app/client.hpp"
 #include "app/row_conversion.hpp"
 #include "platform/pg/connection.hpp"
@@ -77,11 +78,14 @@ std::string table_read_statement(const Table& table, std::optional<RowRange> pag
   return with_page(select + quoted_table_name(table.schema, table.name), page);
 }
 
-void App::read_rows(const Table& table, std::optional<RowRange> page, RowSink& sink,
-                    SessionUse use, GeneratedColumns generated) const {
+void App::read_rows(const Table& table, std::optional<RowRange> page, RowSink& sink, SessionUse use,
+                    GeneratedColumns generated, Cancellation* cancel) const {
+  stop_if_cancelled(cancel);
   pg::Connection client = open_client(use);
+  const pg::CancelScope cancellable(cancel, client);
   try {
     const std::vector<TableColumn> columns = table_columns(client, table, generated);
+    stop_if_cancelled(cancel);
     std::vector<pg::Oid> types;
     for (const TableColumn& column : columns) types.push_back(column.type);
     const RowConverter converter(types);
@@ -94,7 +98,8 @@ void App::read_rows(const Table& table, std::optional<RowRange> page, RowSink& s
     std::vector<CellValue> cells;
     client.copy_out(statement, [&](std::string_view line) {
       if (!fields.read(line, columns.size()))
-        throw pg::Error(pg::ErrorKind::Communication, "a row of the copy did not match its columns");
+        throw pg::Error(pg::ErrorKind::Communication,
+                        "a row of the copy did not match its columns");
       converter.convert(fields, cells);
       sink.row(cells);
     });

@@ -6,8 +6,7 @@
 namespace fw {
 
 void run_web_front_end(runtime::Runtime& rt, ConnectionConfig config, std::uint16_t listen) {
-  runtime::block_on(
-      rt, api::run_web_server(std::move(config), listen, rt.blocking_pool().get_executor()));
+  runtime::block_on(rt, api::run_web_server(std::move(config), listen, api::blocking_threads(rt)));
 }
 
 }  // namespace fw

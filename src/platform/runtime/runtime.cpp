@@ -4,16 +4,18 @@
 
 namespace runtime {
 
-namespace {
-unsigned or_cores(unsigned n) {
-  if (n != 0) return n;
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : cores;
+unsigned cores() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1 : n;
 }
+
+namespace {
+unsigned or_cores(unsigned n) { return n != 0 ? n : cores(); }
 }  // namespace
 
-Runtime::Runtime(unsigned worker_threads, unsigned blocking_threads)
+Runtime::Runtime(unsigned worker_threads, unsigned blocking_threads, unsigned paced_threads)
     : blocking_(or_cores(blocking_threads)),
+      paced_(or_cores(paced_threads)),
       work_(std::make_unique<
             boost::asio::executor_work_guard<boost::asio::io_context::executor_type>>(
           io_.get_executor())) {
@@ -44,6 +46,8 @@ void Runtime::shutdown() {
   for (auto& t : workers_) t.join();
   blocking_.stop();
   blocking_.join();
+  paced_.stop();
+  paced_.join();
 }
 
 }  // namespace runtime

@@ -1,6 +1,9 @@
 #pragma once
-// The asynchronous runtime: an io_context driven by one worker thread per core, and a
-// separate pool for blocking work (database calls) so the I/O threads never wait on it.
+// The asynchronous runtime: an io_context driven by one worker thread per core, and
+// separate pools for blocking work (database calls) so the I/O threads never wait on it.
+// Blocking work that goes at the pace of a peer (a file sent as fast as its client takes
+// it) has a pool of its own: however many of those wait on their peers, the short
+// blocking work always finds a thread.
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
@@ -13,16 +16,21 @@
 
 namespace runtime {
 
+// One per available processor: the size of each pool unless told otherwise.
+unsigned cores();
+
 class Runtime {
  public:
-  // Zero threads means one per available processor.
-  explicit Runtime(unsigned worker_threads = 0, unsigned blocking_threads = 0);
+  // Zero threads means cores().
+  explicit Runtime(unsigned worker_threads = 0, unsigned blocking_threads = 0,
+                   unsigned paced_threads = 0);
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
   boost::asio::io_context& io() { return io_; }
   boost::asio::thread_pool& blocking_pool() { return blocking_; }
+  boost::asio::thread_pool& paced_pool() { return paced_; }
 
   // Stops the workers; tasks still alive are released without being resumed.
   void shutdown();
@@ -30,6 +38,7 @@ class Runtime {
  private:
   boost::asio::io_context io_;
   boost::asio::thread_pool blocking_;
+  boost::asio::thread_pool paced_;
   std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work_;
   std::vector<std::thread> workers_;
   bool stopped_ = false;

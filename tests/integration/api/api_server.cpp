@@ -42,11 +42,10 @@ ApiServer::ApiServer(ConnectionConfig config, bool capture)
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
   }
-  boost::asio::co_spawn(
-      runtime_->io(),
-      api::run_web_server(std::move(config), port_, runtime_->blocking_pool().get_executor(),
-                          test_client()),
-      boost::asio::detached);
+  boost::asio::co_spawn(runtime_->io(),
+                        api::run_web_server(std::move(config), port_,
+                                            api::blocking_threads(*runtime_), test_client()),
+                        boost::asio::detached);
   const bool up = wait_for_port(port_);
   if (capture) {
     out = testing::internal::GetCapturedStdout();
@@ -61,10 +60,9 @@ RoutesServer::RoutesServer(ConnectionConfig config, bool connect)
     : runtime_(std::make_unique<runtime::Runtime>(2, 2)) {
   App app;
   if (connect) app.connect(config);
-  state_ = api::make_web_state(std::move(app), std::move(config),
-                               runtime_->blocking_pool().get_executor());
+  state_ = api::make_web_state(std::move(app), std::move(config), api::blocking_threads(*runtime_));
   server_ = std::make_unique<::http::Server>(runtime_->io().get_executor(), "127.0.0.1", 0,
-                                           api::build_router(state_, test_client()));
+                                             api::build_router(state_, test_client()));
   port_ = server_->local_endpoint().port();
   boost::asio::co_spawn(runtime_->io(), server_->run(), boost::asio::detached);
 }

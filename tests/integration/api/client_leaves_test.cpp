@@ -91,6 +91,7 @@ TEST_F(ClientLeaves, ItsStatementIsCancelledAndTheLockFreed) {
       {"query", post("/api/query", R"j({"sql":"select pg_sleep(600)"})j")},
       {"script", post("/api/script", R"j({"sql":"select 1; select pg_sleep(600); select 2"})j")},
       {"data", get("/api/table/public/sleepy/data")},
+      {"export", get("/api/table/public/sleepy/export/csv")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.route);

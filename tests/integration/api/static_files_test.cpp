@@ -30,7 +30,7 @@ constexpr WebAsset NO_PAGE[] = {{"assets/app.js", "js"}};
 class StaticServer {
  public:
   explicit StaticServer(const WebAssets& assets) : rt_(1, 1) {
-    auto state = api::make_web_state(App{}, std::nullopt, rt_.blocking_pool().get_executor());
+    auto state = api::make_web_state(App{}, std::nullopt, api::blocking_threads(rt_));
     server_.emplace(rt_.io().get_executor(), "127.0.0.1", 0, api::build_router(state, assets));
     boost::asio::co_spawn(rt_.io(), server_->run(), boost::asio::detached);
   }

@@ -150,7 +150,7 @@ TEST_F(WebServerStart, TakenPortEndsWithStatusOneAfterTheListeningLine) {
     bool failed = false;
     try {
       runtime::block_on(
-          rt, api::run_web_server(test_config(START_DB), port, rt.blocking_pool().get_executor()));
+          rt, api::run_web_server(test_config(START_DB), port, api::blocking_threads(rt)));
     } catch (const AppError& e) {
       failed = true;
       EXPECT_EQ(e.display_text(), "Address already in use");
