@@ -1,6 +1,9 @@
-// How quick the web client stays with a large result on screen, in a real browser
-// against the real program. Prints each figure beside its baseline, measured in the
-// same run and the same browser:
+// How quick the web client stays with a long script in its editor and with a large
+// result on screen, in a real browser against the real program. Prints each figure
+// beside its baseline, measured in the same run and the same browser:
+//   - a keystroke in the editor holding a 23 KB and a 200 KB script (at its end and in
+//     its middle), against one in the empty editor;
+//   - Load File of a 200 KB script → its first lines shown coloured;
 //   - a keystroke in the editor with a 20,000 × 7 result shown, against one with no result;
 //   - showing the Query tab again after Browse;
 //   - Run → rows shown, against the browser showing a static page with the same table.
@@ -10,11 +13,14 @@
 import { dropDatabase, freshDatabase, sharedServer, startWeb, stopWeb, env } from './web_support.mjs';
 import { createServer } from 'node:http';
 import { guardedContext, launchBrowser } from './web_browser.mjs';
+import { migrationScript } from './web_client_scripts.mjs';
 
 const ROWS = 20000;
 const KEYS = 20;
 const RUNS = 5;
 const SWITCHES = 7;
+const SMALL_SCRIPT = 23000;
+const LARGE_SCRIPT = 200000;
 
 const FIXTURE = `
 CREATE TABLE public.customers AS
@@ -33,7 +39,8 @@ const ms = (x) => `${x.toFixed(1).padStart(7)} ms`;
 // In the page: resolves once the frame after the one now under way has been drawn.
 const AFTER_PAINT = 'new Promise((r) => requestAnimationFrame(() => setTimeout(r)))';
 
-async function keystrokes(page, count) {
+// `at` is where the caret stands, as a share of the text (1: its end).
+async function keystrokes(page, count, at = 1) {
   await page.evaluate(() => {
     window.fwKeyTimes = [];
     const area = document.querySelector('textarea.editor-input');
@@ -44,12 +51,41 @@ async function keystrokes(page, count) {
   });
   const editor = page.locator('textarea.editor-input');
   await editor.focus();
-  await editor.evaluate((el) => el.setSelectionRange(el.value.length, el.value.length));
+  await editor.evaluate((el, share) => {
+    const caret = share === 1 ? el.value.length : el.value.indexOf('\n', Math.floor(el.value.length * share));
+    el.setSelectionRange(caret, caret);
+  }, at);
   for (let i = 0; i < count; i += 1) {
     await page.keyboard.press(i < count / 2 ? 'x' : 'Backspace');
     await page.waitForFunction((n) => window.fwKeyTimes.length === n, i + 1);
   }
   return median(await page.evaluate(() => window.fwKeyTimes));
+}
+
+// Puts `text` into the editor through Load File and times until its first lines are
+// drawn coloured.
+async function loadFile(page, text) {
+  await page.locator('textarea.editor-input').fill('');
+  await page.evaluate(() => {
+    window.fwLoad = { start: null, shown: null };
+    document.querySelector('input[type=file]').addEventListener('change', () => {
+      window.fwLoad.start = performance.now();
+    }, { capture: true, once: true });
+  });
+  await page.locator('input[type=file]').setInputFiles({ name: 'script.sql', mimeType: 'application/sql', buffer: Buffer.from(text) });
+  const firstWord = text.match(/[A-Za-z]+/)[0];
+  return page.evaluate(`new Promise((resolve) => {
+    const check = () => {
+      const spans = [...document.querySelectorAll('.editor-mirror .editor-line span')];
+      if (document.querySelector('textarea.editor-input').value.length === ${text.length}
+          && spans.some((s) => s.textContent.includes(${JSON.stringify(firstWord)}))) {
+        ${AFTER_PAINT}.then(() => resolve(performance.now() - window.fwLoad.start));
+      } else {
+        requestAnimationFrame(check);
+      }
+    };
+    requestAnimationFrame(check);
+  })`);
 }
 
 // Click Run and time until the whole result is drawn.
@@ -124,6 +160,18 @@ async function main() {
     await page.locator('.panel-subtitle', { hasText: `of ${ROWS.toLocaleString('en-US')} rows` }).waitFor();
     const tab = (name) => page.getByRole('tab', { name: new RegExp(`^${name}`) });
     await tab('Query').click();
+
+    const keyEmpty = await keystrokes(page, KEYS);
+    const small = migrationScript(SMALL_SCRIPT);
+    const large = migrationScript(LARGE_SCRIPT);
+    await loadFile(page, small);
+    const keySmall = await keystrokes(page, KEYS);
+    const loads = [];
+    for (let i = 0; i < RUNS; i += 1) loads.push(await loadFile(page, large));
+    const load = median(loads);
+    const keyLarge = await keystrokes(page, KEYS);
+    const keyLargeMiddle = await keystrokes(page, KEYS, 0.5);
+
     await page.locator('textarea.editor-input').fill(QUERY);
 
     const keyBare = await keystrokes(page, KEYS);
@@ -153,6 +201,13 @@ async function main() {
     if (outside.length) throw new Error(`requests to other hosts: ${outside.join(' ')}`);
 
     const verdict = (ok) => (ok ? 'ok' : 'MISSED');
+    const against = (x, base, goal) => `${ms(x)}   ${(x / base).toFixed(2)}× baseline, goal ≤ ${goal}×: ${verdict(x <= goal * base)}`;
+    console.log('web client editor, scripts of ordinary migration statements (medians)');
+    console.log(`  keystroke, empty editor          ${ms(keyEmpty)}   (baseline, ${KEYS} keys)`);
+    console.log(`  keystroke, 23 KB script, at end  ${against(keySmall, keyEmpty, 1.25)}`);
+    console.log(`  keystroke, 200 KB script, at end ${against(keyLarge, keyEmpty, 1.5)}`);
+    console.log(`  keystroke, 200 KB script, middle ${against(keyLargeMiddle, keyEmpty, 1.5)}`);
+    console.log(`  Load File 200 KB → lines shown   ${ms(load)}   goal ≤ 500 ms: ${verdict(load <= 500)}`);
     console.log(`web client, ${ROWS.toLocaleString('en-US')} × 7 result of "${QUERY}" (medians)`);
     console.log(`  keystroke, no result shown      ${ms(keyBare)}   (baseline, ${KEYS} keys)`);
     console.log(`  keystroke, result shown         ${ms(keyShown)}   ${(keyShown / keyBare).toFixed(2)}× baseline, goal ≤ 1.25×: ${verdict(keyShown <= 1.25 * keyBare)}`);
