@@ -4,6 +4,8 @@
 //   - a keystroke in the editor holding a 23 KB and a 200 KB script (at its end and in
 //     its middle), against one in the empty editor;
 //   - Load File of a 200 KB script → its first lines shown coloured;
+//   - beside them, the floor of the browser's own text area: a plain one holding the
+//     same script in the editor's place, with the client's style but none of its code;
 //   - a keystroke in the editor with a 20,000 × 7 result shown, against one with no result;
 //   - showing the Query tab again after Browse;
 //   - Run → rows shown, against the browser showing a static page with the same table.
@@ -40,16 +42,16 @@ const ms = (x) => `${x.toFixed(1).padStart(7)} ms`;
 const AFTER_PAINT = 'new Promise((r) => requestAnimationFrame(() => setTimeout(r)))';
 
 // `at` is where the caret stands, as a share of the text (1: its end).
-async function keystrokes(page, count, at = 1) {
-  await page.evaluate(() => {
+async function keystrokes(page, count, at = 1, area = 'textarea.editor-input') {
+  await page.evaluate((selector) => {
     window.fwKeyTimes = [];
-    const area = document.querySelector('textarea.editor-input');
+    const area = document.querySelector(selector);
     area.onkeydown = (e) => {
       const start = e.timeStamp;
       requestAnimationFrame(() => setTimeout(() => window.fwKeyTimes.push(performance.now() - start)));
     };
-  });
-  const editor = page.locator('textarea.editor-input');
+  }, area);
+  const editor = page.locator(area);
   await editor.focus();
   await editor.evaluate((el, share) => {
     const caret = share === 1 ? el.value.length : el.value.indexOf('\n', Math.floor(el.value.length * share));
@@ -60,6 +62,26 @@ async function keystrokes(page, count, at = 1) {
     await page.waitForFunction((n) => window.fwKeyTimes.length === n, i + 1);
   }
   return median(await page.evaluate(() => window.fwKeyTimes));
+}
+
+// Keystrokes into a plain text area that holds `text` in the editor's place (the
+// editor set aside meanwhile): what the browser's own text area costs.
+async function bareKeystrokes(page, text, count) {
+  await page.evaluate((t) => {
+    const editor = document.querySelector('.editor');
+    const bare = Object.assign(document.createElement('textarea'), { className: 'editor-input fw-bare', spellcheck: false, value: t });
+    bare.style.height = `${editor.querySelector('textarea').offsetHeight}px`;
+    editor.style.display = 'none';
+    editor.after(bare);
+  }, text);
+  try {
+    return await keystrokes(page, count, 1, 'textarea.fw-bare');
+  } finally {
+    await page.evaluate(() => {
+      document.querySelector('.fw-bare').remove();
+      document.querySelector('.editor').style.display = '';
+    });
+  }
 }
 
 // Puts `text` into the editor through Load File and times until its first lines are
@@ -166,11 +188,13 @@ async function main() {
     const large = migrationScript(LARGE_SCRIPT);
     await loadFile(page, small);
     const keySmall = await keystrokes(page, KEYS);
+    const bareSmall = await bareKeystrokes(page, small, KEYS);
     const loads = [];
     for (let i = 0; i < RUNS; i += 1) loads.push(await loadFile(page, large));
     const load = median(loads);
     const keyLarge = await keystrokes(page, KEYS);
     const keyLargeMiddle = await keystrokes(page, KEYS, 0.5);
+    const bareLarge = await bareKeystrokes(page, large, KEYS);
 
     await page.locator('textarea.editor-input').fill(QUERY);
 
@@ -208,6 +232,8 @@ async function main() {
     console.log(`  keystroke, 200 KB script, at end ${against(keyLarge, keyEmpty, 1.5)}`);
     console.log(`  keystroke, 200 KB script, middle ${against(keyLargeMiddle, keyEmpty, 1.5)}`);
     console.log(`  Load File 200 KB → lines shown   ${ms(load)}   goal ≤ 500 ms: ${verdict(load <= 500)}`);
+    console.log(`  plain text area, 23 KB, at end   ${ms(bareSmall)}   (floor; the editor is ${(keySmall / bareSmall).toFixed(2)}× it)`);
+    console.log(`  plain text area, 200 KB, at end  ${ms(bareLarge)}   (floor; the editor is ${(keyLarge / bareLarge).toFixed(2)}× it)`);
     console.log(`web client, ${ROWS.toLocaleString('en-US')} × 7 result of "${QUERY}" (medians)`);
     console.log(`  keystroke, no result shown      ${ms(keyBare)}   (baseline, ${KEYS} keys)`);
     console.log(`  keystroke, result shown         ${ms(keyShown)}   ${(keyShown / keyBare).toFixed(2)}× baseline, goal ≤ 1.25×: ${verdict(keyShown <= 1.25 * keyBare)}`);

@@ -178,7 +178,7 @@ describe('web client editor with long scripts', { skip }, () => {
     const long = `INSERT INTO t VALUES (${Array.from({ length: 120 }, (_, i) => `'value ${i}'`).join(', ')});`;
     const lines = [
       'SELECT 1;', long, 'x'.repeat(600), '\tSELECT\t2;\t-- tabs', '漢字のテキスト'.repeat(40), '😀 emoji '.repeat(60),
-      '', 'café naïve '.repeat(50), `${'word '.repeat(200)}   `, 'SELECT 3;',
+      '', 'café naïve '.repeat(50), 'a != b || c >= d -- e /* f */ :: g := h -> i <= j === k '.repeat(30), `${'word '.repeat(200)}   `, 'SELECT 3;',
     ];
     const text = `${lines.join('\n')}\n${migrationScript(3000)}`;
     await load(text);
