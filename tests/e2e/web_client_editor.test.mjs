@@ -129,17 +129,20 @@ describe('web client editor with long scripts', { skip }, () => {
     atEnd.forEach((n, k) => assert.equal(texts[k], lineOf(text, n)));
   });
 
-  // The start of an INSERT line in the middle of the script: the lines around it are code.
-  const middleLine = (lines) => lines.findIndex((l, i) => i >= lines.length / 2 && l.startsWith('INSERT INTO'));
-  const startOf = (lines, n) => lines.slice(0, n).join('\n').length + 1;
-
-  test('typing in the middle of a long script changes that place only, and re-colours the lines below', async () => {
+  // Loads a 200 KB script and puts the caret at the start of an INSERT line in its
+  // middle (line n, at offset `at`), whose neighbours are code.
+  async function caretInMiddle() {
     const text = migrationScript(200000);
     await load(text);
     const lines = text.split('\n');
-    const n = middleLine(lines);
-    const at = startOf(lines, n);
+    const n = lines.findIndex((l, i) => i >= lines.length / 2 && l.startsWith('INSERT INTO'));
+    const at = lines.slice(0, n).join('\n').length + 1;
     await caretTo(at);
+    return { text, lines, n, at };
+  }
+
+  test('typing in the middle of a long script changes that place only, and re-colours the lines below', async () => {
+    const { text, lines, n, at } = await caretInMiddle();
     await page.keyboard.type('/* ');
     const edited = `${text.slice(0, at)}/* ${text.slice(at)}`;
     assert.equal(await editor().inputValue(), edited);
@@ -155,12 +158,7 @@ describe('web client editor with long scripts', { skip }, () => {
   });
 
   test('a completion in the middle of a long script takes the word before the caret', async () => {
-    const text = migrationScript(200000);
-    await load(text);
-    const lines = text.split('\n');
-    const n = middleLine(lines);
-    const at = startOf(lines, n);
-    await caretTo(at);
+    const { text, n, at } = await caretInMiddle();
     await page.keyboard.type('ord');
     await page.getByRole('option', { name: 'ORDER', exact: true }).waitFor(WAIT);
     await page.keyboard.type('er by cust');

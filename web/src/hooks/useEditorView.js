@@ -69,8 +69,11 @@ export default function useEditorView(sql, areaRef, measureRef) {
       placeBand();
     }));
     observer.observe(area);
-    // drawn before the frame that shows the scrolled text
-    const onScroll = () => flushSync(placeBand);
+    // drawn before the frame that shows the scrolled text; a scroll elsewhere (a result
+    // grid) moves nothing here
+    const onScroll = (e) => {
+      if (e.target === document || e.target === window || e.target.contains?.(area)) flushSync(placeBand);
+    };
     document.addEventListener('scroll', onScroll, { capture: true, passive: true });
     window.addEventListener('resize', onScroll);
     // the editor's face may arrive after the first measure, with other widths
