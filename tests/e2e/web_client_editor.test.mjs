@@ -211,6 +211,16 @@ describe('web client editor with long scripts', { skip }, () => {
     await screenshot(page, 'editor-wrapped', t);
   });
 
+  test('a file with CR LF and lone CR line ends is coloured line by line as the text area shows it', async () => {
+    const file = "SELECT 1;\r\n/* note\r\nstill note */ SELECT 'a';\rSELECT 2;\r\n";
+    await editor().fill('');
+    await page.locator('input[type=file]').setInputFiles({ name: 'crlf.sql', mimeType: 'application/sql', buffer: Buffer.from(file) });
+    const shown = 'SELECT 1;\n/* note\nstill note */ SELECT \'a\';\nSELECT 2;\n';
+    await page.waitForFunction((t) => document.querySelector('textarea.editor-input').value === t, shown, WAIT);
+    assert.deepEqual(await page.locator('.editor-mirror .editor-line').allTextContents(), shown.split('\n'));
+    assert.deepEqual((await drawnLine(3))[0], ['SELECT', COLOURS.keyword]);
+  });
+
   test('no script errors and no request to another host', () => {
     assert.deepEqual(pageErrors, []);
     assert.deepEqual(outside, []);

@@ -9,6 +9,9 @@ import { CODE, lineEndState } from './sql_highlight.js';
 // update replaced: lines [from, from + removed) of the old text became
 // [from, from + added), and `scanned` lines were tokenized to find the states.
 
+// A text as a text area holds it: every CR LF and every lone CR is a line feed there.
+export const asEditorText = (text) => text.replace(/\r\n?/g, '\n');
+
 export function indexLines(text) {
   const starts = [0];
   for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) starts.push(at + 1);

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { indexLines, lineCount, lineOf, updateLines } from './line_index.js';
+import { asEditorText, indexLines, lineCount, lineOf, updateLines } from './line_index.js';
 import { CODE, IN_COMMENT, IN_STRING } from './sql_highlight.js';
 
 const fresh = (text) => {
@@ -27,6 +27,10 @@ describe('indexLines', () => {
     expect(index.states.at(-1)).toBe(state);
     expect(index.states[1500]).toBe(state);
   });
+});
+
+test('a text with CR LF and lone CR line ends gets the line feeds a text area shows', () => {
+  expect(asEditorText('a\r\nb\rc\n\r\nd\r')).toBe('a\nb\nc\n\nd\n');
 });
 
 describe('updateLines', () => {
