@@ -17,6 +17,7 @@ const NO_METRICS = { width: 0, charWidth: 0, frame: 2 };
 export default function useEditorView(sql, areaRef, measureRef) {
   const [metrics, setMetrics] = useState(NO_METRICS);
   const [band, setBand] = useState({ from: 0, to: 4 * STEP_ROWS });
+  // the last index and rows, which the next text or width only brings up to date
   const model = useRef(null);
 
   const { index, rows } = useMemo(() => {
