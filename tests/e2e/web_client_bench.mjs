@@ -22,6 +22,8 @@ const KEYS = 20;
 const RUNS = 5;
 const SWITCHES = 7;
 const SMALL_SCRIPT = 23000;
+// how long a single load or run may take before the benchmark gives up
+const GIVE_UP_MS = 120000;
 const LARGE_SCRIPT = 200000;
 
 const FIXTURE = `
@@ -96,12 +98,15 @@ async function loadFile(page, text) {
   });
   await page.locator('input[type=file]').setInputFiles({ name: 'script.sql', mimeType: 'application/sql', buffer: Buffer.from(text) });
   const firstWord = text.match(/[A-Za-z]+/)[0];
-  return page.evaluate(`new Promise((resolve) => {
+  return page.evaluate(`new Promise((resolve, reject) => {
+    const until = performance.now() + ${GIVE_UP_MS};
     const check = () => {
       const spans = [...document.querySelectorAll('.editor-mirror .editor-line span')];
       if (document.querySelector('textarea.editor-input').value.length === ${text.length}
           && spans.some((s) => s.textContent.includes(${JSON.stringify(firstWord)}))) {
         ${AFTER_PAINT}.then(() => resolve(performance.now() - window.fwLoad.start));
+      } else if (performance.now() > until) {
+        reject(new Error('the loaded script was not shown'));
       } else {
         requestAnimationFrame(check);
       }
@@ -112,7 +117,7 @@ async function loadFile(page, text) {
 
 // Click Run and time until the whole result is drawn.
 function runToRows(page) {
-  return page.evaluate(`new Promise((resolve) => {
+  return page.evaluate(`new Promise((resolve, reject) => {
     const start = performance.now();
     document.querySelector('button.run').click();
     let cleared = false;
@@ -121,6 +126,8 @@ function runToRows(page) {
       if (rows === 0) cleared = true;
       if (cleared && rows === ${ROWS}) {
         ${AFTER_PAINT}.then(() => resolve(performance.now() - start));
+      } else if (performance.now() - start > ${GIVE_UP_MS}) {
+        reject(new Error('the result was not shown'));
       } else {
         requestAnimationFrame(check);
       }
