@@ -191,6 +191,7 @@ async function main() {
     await tab('Query').click();
 
     const keyEmpty = await keystrokes(page, KEYS);
+    const bareEmpty = await bareKeystrokes(page, '', KEYS);
     const small = migrationScript(SMALL_SCRIPT);
     const large = migrationScript(LARGE_SCRIPT);
     await loadFile(page, small);
@@ -239,8 +240,10 @@ async function main() {
     console.log(`  keystroke, 200 KB script, at end ${against(keyLarge, keyEmpty, 1.5)}`);
     console.log(`  keystroke, 200 KB script, middle ${against(keyLargeMiddle, keyEmpty, 1.5)}`);
     console.log(`  Load File 200 KB → lines shown   ${ms(load)}   goal ≤ 500 ms: ${verdict(load <= 500)}`);
-    console.log(`  plain text area, 23 KB, at end   ${ms(bareSmall)}   (floor; the editor is ${(keySmall / bareSmall).toFixed(2)}× it)`);
-    console.log(`  plain text area, 200 KB, at end  ${ms(bareLarge)}   (floor; the editor is ${(keyLarge / bareLarge).toFixed(2)}× it)`);
+    const overFloor = (x, bare) => `${ms(bare)}   (floor, ${(bare / bareEmpty).toFixed(2)}× the empty one; the editor is ${(x / bare).toFixed(2)}× it)`;
+    console.log(`  plain text area, empty           ${ms(bareEmpty)}   (floor; the editor is ${(keyEmpty / bareEmpty).toFixed(2)}× it)`);
+    console.log(`  plain text area, 23 KB, at end   ${overFloor(keySmall, bareSmall)}`);
+    console.log(`  plain text area, 200 KB, at end  ${overFloor(keyLarge, bareLarge)}`);
     console.log(`web client, ${ROWS.toLocaleString('en-US')} × 7 result of "${QUERY}" (medians)`);
     console.log(`  keystroke, no result shown      ${ms(keyBare)}   (baseline, ${KEYS} keys)`);
     console.log(`  keystroke, result shown         ${ms(keyShown)}   ${(keyShown / keyBare).toFixed(2)}× baseline, goal ≤ 1.25×: ${verdict(keyShown <= 1.25 * keyBare)}`);
