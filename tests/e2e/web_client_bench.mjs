@@ -67,15 +67,26 @@ async function keystrokes(page, count, at = 1, area = 'textarea.editor-input') {
 }
 
 // Keystrokes into a plain text area that holds `text` in the editor's place (the
-// editor set aside meanwhile): what the browser's own text area costs.
-async function bareKeystrokes(page, text, count) {
-  await page.evaluate((t) => {
+// editor set aside meanwhile): what the browser's own text area costs. As the editor
+// lays it out, grown to the height of its text; or only as high as the part of the
+// window it fills, scrolling its own text, with `style` added: whether a text area that
+// lays out and paints less of its text is quicker per key.
+const LAYOUTS = [
+  { name: 'window-high', style: {} },
+  { name: 'window-high, strict', style: { contain: 'strict' } },
+];
+async function bareKeystrokes(page, text, count, layout = null) {
+  await page.evaluate(({ t, layout }) => {
     const editor = document.querySelector('.editor');
+    const area = editor.querySelector('textarea');
     const bare = Object.assign(document.createElement('textarea'), { className: 'editor-input fw-bare', spellcheck: false, value: t });
-    bare.style.height = `${editor.querySelector('textarea').offsetHeight}px`;
+    const box = area.getBoundingClientRect();
+    const grown = area.offsetHeight;
+    bare.style.height = `${layout ? Math.max(80, Math.min(grown, innerHeight - Math.max(0, box.top))) : grown}px`;
+    Object.assign(bare.style, layout?.style);
     editor.style.display = 'none';
     editor.after(bare);
-  }, text);
+  }, { t: text, layout });
   try {
     return await keystrokes(page, count, 1, 'textarea.fw-bare');
   } finally {
@@ -197,12 +208,16 @@ async function main() {
     await loadFile(page, small);
     const keySmall = await keystrokes(page, KEYS);
     const bareSmall = await bareKeystrokes(page, small, KEYS);
+    const layoutsSmall = [];
+    for (const layout of LAYOUTS) layoutsSmall.push(await bareKeystrokes(page, small, KEYS, layout));
     const loads = [];
     for (let i = 0; i < RUNS; i += 1) loads.push(await loadFile(page, large));
     const load = median(loads);
     const keyLarge = await keystrokes(page, KEYS);
     const keyLargeMiddle = await keystrokes(page, KEYS, 0.5);
     const bareLarge = await bareKeystrokes(page, large, KEYS);
+    const layoutsLarge = [];
+    for (const layout of LAYOUTS) layoutsLarge.push(await bareKeystrokes(page, large, KEYS, layout));
 
     await page.locator('textarea.editor-input').fill(QUERY);
 
@@ -244,6 +259,11 @@ async function main() {
     console.log(`  plain text area, empty           ${ms(bareEmpty)}   (floor; the editor is ${(keyEmpty / bareEmpty).toFixed(2)}× it)`);
     console.log(`  plain text area, 23 KB, at end   ${overFloor(keySmall, bareSmall)}`);
     console.log(`  plain text area, 200 KB, at end  ${overFloor(keyLarge, bareLarge)}`);
+    const otherLayout = (x, bare) => `${ms(x)}   (${(x / bareEmpty).toFixed(2)}× the empty one, ${(x / bare).toFixed(2)}× grown)`;
+    LAYOUTS.forEach(({ name }, i) => {
+      console.log(`  plain, ${name}, 23 KB`.padEnd(34) + otherLayout(layoutsSmall[i], bareSmall));
+      console.log(`  plain, ${name}, 200 KB`.padEnd(34) + otherLayout(layoutsLarge[i], bareLarge));
+    });
     console.log(`web client, ${ROWS.toLocaleString('en-US')} × 7 result of "${QUERY}" (medians)`);
     console.log(`  keystroke, no result shown      ${ms(keyBare)}   (baseline, ${KEYS} keys)`);
     console.log(`  keystroke, result shown         ${ms(keyShown)}   ${(keyShown / keyBare).toFixed(2)}× baseline, goal ≤ 1.25×: ${verdict(keyShown <= 1.25 * keyBare)}`);
