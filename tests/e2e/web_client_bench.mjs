@@ -1,6 +1,11 @@
-// How quick the web client stays with a large result on screen, in a real browser
-// against the real program. Prints each figure beside its baseline, measured in the
-// same run and the same browser:
+// How quick the web client stays with a long script in its editor and with a large
+// result on screen, in a real browser against the real program. Prints each figure
+// beside its baseline, measured in the same run and the same browser:
+//   - a keystroke in the editor holding a 23 KB and a 200 KB script (at its end and in
+//     its middle), against one in the empty editor;
+//   - Load File of a 200 KB script → its first lines shown coloured;
+//   - beside them, the floor of the browser's own text area: a plain one holding the
+//     same script in the editor's place, with the client's style but none of its code;
 //   - a keystroke in the editor with a 20,000 × 7 result shown, against one with no result;
 //   - showing the Query tab again after Browse;
 //   - Run → rows shown, against the browser showing a static page with the same table.
@@ -10,11 +15,16 @@
 import { dropDatabase, freshDatabase, sharedServer, startWeb, stopWeb, env } from './web_support.mjs';
 import { createServer } from 'node:http';
 import { guardedContext, launchBrowser } from './web_browser.mjs';
+import { migrationScript } from './web_client_scripts.mjs';
 
 const ROWS = 20000;
 const KEYS = 20;
 const RUNS = 5;
 const SWITCHES = 7;
+const SMALL_SCRIPT = 23000;
+// how long a single load or run may take before the benchmark gives up
+const GIVE_UP_MS = 120000;
+const LARGE_SCRIPT = 200000;
 
 const FIXTURE = `
 CREATE TABLE public.customers AS
@@ -33,18 +43,22 @@ const ms = (x) => `${x.toFixed(1).padStart(7)} ms`;
 // In the page: resolves once the frame after the one now under way has been drawn.
 const AFTER_PAINT = 'new Promise((r) => requestAnimationFrame(() => setTimeout(r)))';
 
-async function keystrokes(page, count) {
-  await page.evaluate(() => {
+// `at` is where the caret stands, as a share of the text (1: its end).
+async function keystrokes(page, count, at = 1, area = 'textarea.editor-input') {
+  await page.evaluate((selector) => {
     window.fwKeyTimes = [];
-    const area = document.querySelector('textarea.editor-input');
+    const area = document.querySelector(selector);
     area.onkeydown = (e) => {
       const start = e.timeStamp;
       requestAnimationFrame(() => setTimeout(() => window.fwKeyTimes.push(performance.now() - start)));
     };
-  });
-  const editor = page.locator('textarea.editor-input');
+  }, area);
+  const editor = page.locator(area);
   await editor.focus();
-  await editor.evaluate((el) => el.setSelectionRange(el.value.length, el.value.length));
+  await editor.evaluate((el, share) => {
+    const caret = share === 1 ? el.value.length : el.value.indexOf('\n', Math.floor(el.value.length * share));
+    el.setSelectionRange(caret, caret);
+  }, at);
   for (let i = 0; i < count; i += 1) {
     await page.keyboard.press(i < count / 2 ? 'x' : 'Backspace');
     await page.waitForFunction((n) => window.fwKeyTimes.length === n, i + 1);
@@ -52,9 +66,69 @@ async function keystrokes(page, count) {
   return median(await page.evaluate(() => window.fwKeyTimes));
 }
 
+// Keystrokes into a plain text area that holds `text` in the editor's place (the
+// editor set aside meanwhile): what the browser's own text area costs. As the editor
+// lays it out, grown to the height of its text; or only as high as the part of the
+// window it fills, scrolling its own text, with `style` added: whether a text area that
+// lays out and paints less of its text is quicker per key.
+const LAYOUTS = [
+  { name: 'window-high', style: {} },
+  { name: 'window-high, strict', style: { contain: 'strict' } },
+];
+async function bareKeystrokes(page, text, count, layout = null) {
+  await page.evaluate(({ t, layout }) => {
+    const editor = document.querySelector('.editor');
+    const area = editor.querySelector('textarea');
+    const bare = Object.assign(document.createElement('textarea'), { className: 'editor-input fw-bare', spellcheck: false, value: t });
+    const box = area.getBoundingClientRect();
+    const grown = area.offsetHeight;
+    bare.style.height = `${layout ? Math.max(80, Math.min(grown, innerHeight - Math.max(0, box.top))) : grown}px`;
+    Object.assign(bare.style, layout?.style);
+    editor.style.display = 'none';
+    editor.after(bare);
+  }, { t: text, layout });
+  try {
+    return await keystrokes(page, count, 1, 'textarea.fw-bare');
+  } finally {
+    await page.evaluate(() => {
+      document.querySelector('.fw-bare').remove();
+      document.querySelector('.editor').style.display = '';
+    });
+  }
+}
+
+// Puts `text` into the editor through Load File and times until its first lines are
+// drawn coloured.
+async function loadFile(page, text) {
+  await page.locator('textarea.editor-input').fill('');
+  await page.evaluate(() => {
+    window.fwLoad = { start: null, shown: null };
+    document.querySelector('input[type=file]').addEventListener('change', () => {
+      window.fwLoad.start = performance.now();
+    }, { capture: true, once: true });
+  });
+  await page.locator('input[type=file]').setInputFiles({ name: 'script.sql', mimeType: 'application/sql', buffer: Buffer.from(text) });
+  const firstWord = text.match(/[A-Za-z]+/)[0];
+  return page.evaluate(`new Promise((resolve, reject) => {
+    const until = performance.now() + ${GIVE_UP_MS};
+    const check = () => {
+      const spans = [...document.querySelectorAll('.editor-mirror .editor-line span')];
+      if (document.querySelector('textarea.editor-input').value.length === ${text.length}
+          && spans.some((s) => s.textContent.includes(${JSON.stringify(firstWord)}))) {
+        ${AFTER_PAINT}.then(() => resolve(performance.now() - window.fwLoad.start));
+      } else if (performance.now() > until) {
+        reject(new Error('the loaded script was not shown'));
+      } else {
+        requestAnimationFrame(check);
+      }
+    };
+    requestAnimationFrame(check);
+  })`);
+}
+
 // Click Run and time until the whole result is drawn.
 function runToRows(page) {
-  return page.evaluate(`new Promise((resolve) => {
+  return page.evaluate(`new Promise((resolve, reject) => {
     const start = performance.now();
     document.querySelector('button.run').click();
     let cleared = false;
@@ -63,6 +137,8 @@ function runToRows(page) {
       if (rows === 0) cleared = true;
       if (cleared && rows === ${ROWS}) {
         ${AFTER_PAINT}.then(() => resolve(performance.now() - start));
+      } else if (performance.now() - start > ${GIVE_UP_MS}) {
+        reject(new Error('the result was not shown'));
       } else {
         requestAnimationFrame(check);
       }
@@ -124,6 +200,25 @@ async function main() {
     await page.locator('.panel-subtitle', { hasText: `of ${ROWS.toLocaleString('en-US')} rows` }).waitFor();
     const tab = (name) => page.getByRole('tab', { name: new RegExp(`^${name}`) });
     await tab('Query').click();
+
+    const keyEmpty = await keystrokes(page, KEYS);
+    const bareEmpty = await bareKeystrokes(page, '', KEYS);
+    const small = migrationScript(SMALL_SCRIPT);
+    const large = migrationScript(LARGE_SCRIPT);
+    await loadFile(page, small);
+    const keySmall = await keystrokes(page, KEYS);
+    const bareSmall = await bareKeystrokes(page, small, KEYS);
+    const layoutsSmall = [];
+    for (const layout of LAYOUTS) layoutsSmall.push(await bareKeystrokes(page, small, KEYS, layout));
+    const loads = [];
+    for (let i = 0; i < RUNS; i += 1) loads.push(await loadFile(page, large));
+    const load = median(loads);
+    const keyLarge = await keystrokes(page, KEYS);
+    const keyLargeMiddle = await keystrokes(page, KEYS, 0.5);
+    const bareLarge = await bareKeystrokes(page, large, KEYS);
+    const layoutsLarge = [];
+    for (const layout of LAYOUTS) layoutsLarge.push(await bareKeystrokes(page, large, KEYS, layout));
+
     await page.locator('textarea.editor-input').fill(QUERY);
 
     const keyBare = await keystrokes(page, KEYS);
@@ -153,6 +248,22 @@ async function main() {
     if (outside.length) throw new Error(`requests to other hosts: ${outside.join(' ')}`);
 
     const verdict = (ok) => (ok ? 'ok' : 'MISSED');
+    const against = (x, base, goal) => `${ms(x)}   ${(x / base).toFixed(2)}× baseline, goal ≤ ${goal}×: ${verdict(x <= goal * base)}`;
+    console.log('web client editor, scripts of ordinary migration statements (medians)');
+    console.log(`  keystroke, empty editor          ${ms(keyEmpty)}   (baseline, ${KEYS} keys)`);
+    console.log(`  keystroke, 23 KB script, at end  ${against(keySmall, keyEmpty, 1.25)}`);
+    console.log(`  keystroke, 200 KB script, at end ${against(keyLarge, keyEmpty, 1.5)}`);
+    console.log(`  keystroke, 200 KB script, middle ${against(keyLargeMiddle, keyEmpty, 1.5)}`);
+    console.log(`  Load File 200 KB → lines shown   ${ms(load)}   goal ≤ 500 ms: ${verdict(load <= 500)}`);
+    const overFloor = (x, bare) => `${ms(bare)}   (floor, ${(bare / bareEmpty).toFixed(2)}× the empty one; the editor is ${(x / bare).toFixed(2)}× it)`;
+    console.log(`  plain text area, empty           ${ms(bareEmpty)}   (floor; the editor is ${(keyEmpty / bareEmpty).toFixed(2)}× it)`);
+    console.log(`  plain text area, 23 KB, at end   ${overFloor(keySmall, bareSmall)}`);
+    console.log(`  plain text area, 200 KB, at end  ${overFloor(keyLarge, bareLarge)}`);
+    const otherLayout = (x, bare) => `${ms(x)}   (${(x / bareEmpty).toFixed(2)}× the empty one, ${(x / bare).toFixed(2)}× grown)`;
+    LAYOUTS.forEach(({ name }, i) => {
+      console.log(`  plain, ${name}, 23 KB`.padEnd(34) + otherLayout(layoutsSmall[i], bareSmall));
+      console.log(`  plain, ${name}, 200 KB`.padEnd(34) + otherLayout(layoutsLarge[i], bareLarge));
+    });
     console.log(`web client, ${ROWS.toLocaleString('en-US')} × 7 result of "${QUERY}" (medians)`);
     console.log(`  keystroke, no result shown      ${ms(keyBare)}   (baseline, ${KEYS} keys)`);
     console.log(`  keystroke, result shown         ${ms(keyShown)}   ${(keyShown / keyBare).toFixed(2)}× baseline, goal ≤ 1.25×: ${verdict(keyShown <= 1.25 * keyBare)}`);

@@ -1,5 +1,6 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { acceptCompletion, suggestCompletions } from '../lib/completions.js';
+import { asEditorText } from '../lib/line_index.js';
 import SqlEditor from './SqlEditor.jsx';
 import LoadFileButton from './LoadFileButton.jsx';
 import ResultStrip from './ResultStrip.jsx';
@@ -84,7 +85,8 @@ export default function QueryPanel({
           onRun={run}
         />
         <div className="query-buttons">
-          <LoadFileButton onText={setSql} />
+          {/* the text as the text area will hold it, so its lines are those coloured */}
+          <LoadFileButton onText={(text) => setSql(asEditorText(text))} />
           <button type="button" className="btn run" disabled={loading} onClick={onRun}>
             {loading ? '...' : 'Run'}
             <span className="run-hint">Ctrl+S</span>

@@ -1,6 +1,7 @@
 import { useEffect, useLayoutEffect, useRef } from 'react';
-import { sqlHighlight } from '../lib/sql_highlight.js';
+import useEditorView from '../hooks/useEditorView.js';
 import CompletionPopup from './CompletionPopup.jsx';
+import EditorMirror from './EditorMirror.jsx';
 
 const BLUR_CLOSE_MS = 150;
 
@@ -9,16 +10,19 @@ export default function SqlEditor({
   sql, onEdit, textRef, completions, selected, onSelect, onAccept, onClose, onRun,
 }) {
   const mirrorRef = useRef(null);
+  const measureRef = useRef(null);
   const blurTimer = useRef(null);
+  const view = useEditorView(sql, textRef, measureRef);
 
   useEffect(() => () => clearTimeout(blurTimer.current), []);
 
-  // Grow with the text; the user may still drag it taller.
+  // The text area keeps its own text while the user edits it; only text put in from
+  // elsewhere (a loaded file, an accepted completion, the text kept while the tab was
+  // away) is written into it. (Kept in step by React, it would also be given the whole
+  // text as its default content on every key.)
   useLayoutEffect(() => {
     const area = textRef.current;
-    if (!area) return;
-    area.style.height = 'auto';
-    area.style.height = `${area.scrollHeight + area.offsetHeight - area.clientHeight}px`;
+    if (area.value !== sql) area.value = sql;
   }, [sql, textRef]);
 
   const onKeyDown = (e) => {
@@ -54,17 +58,11 @@ export default function SqlEditor({
 
   return (
     <div className="editor">
-      <pre className="editor-mirror" ref={mirrorRef} aria-hidden="true">
-        {sql
-          ? sqlHighlight(sql).map((span, i) => <span key={i} style={{ color: span.color }}>{span.text}</span>)
-          : <span className="editor-placeholder">SELECT * FROM ...</span>}
-        {/* keeps a last empty line as tall as in the text area */}
-        {'\n'}
-      </pre>
+      <EditorMirror ref={mirrorRef} empty={!sql} view={view} />
+      <div className="editor-measure" ref={measureRef} aria-hidden="true" />
       <textarea
         ref={textRef}
         className="editor-input"
-        value={sql}
         placeholder=""
         spellCheck={false}
         autoCapitalize="off"

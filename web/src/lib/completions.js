@@ -2,10 +2,15 @@ import { SQL_KEYWORDS } from './sql_keywords.js';
 
 export const MAX_COMPLETIONS = 20;
 
-// The word being typed: the run of letters, digits, "_" and "." that ends at the caret.
-const WORD_BEFORE = /[A-Za-z0-9_.]*$/;
+const WORD_CHAR = /[A-Za-z0-9_.]/;
 
-const wordBefore = (text, caret) => text.slice(0, caret).match(WORD_BEFORE)[0];
+// The word being typed: the run of letters, digits, "_" and "." that ends at the caret
+// (looked for from the caret back, so a long text costs nothing more).
+function wordBefore(text, caret) {
+  let start = caret;
+  while (start > 0 && WORD_CHAR.test(text[start - 1])) start -= 1;
+  return text.slice(start, caret);
+}
 
 // `columns` holds one { name: "schema.table", columns: [...] } per table; `caret`
 // defaults to the end of the text.

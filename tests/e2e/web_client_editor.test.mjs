@@ -1,0 +1,228 @@
+// The web client's SQL editor with long scripts, in a real browser against the real
+// program: lines far from the top are coloured from what the lines above left open,
+// only the lines near the view are drawn, typing and completing in the middle change
+// only what they should, and the coloured lines stay under the text area's own
+// wrapped lines.
+//
+//   FW_BINARY=<path to fernwhistle> FW_TEST_PG*=... node --test tests/e2e/web_client_editor.test.mjs
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { dropDatabase, freshDatabase, sharedServer, skip, startWeb, stopWeb } from './web_support.mjs';
+import { guardedContext, launchBrowser, screenshot } from './web_browser.mjs';
+import { migrationScript } from './web_client_scripts.mjs';
+
+const pg = sharedServer();
+const scratch = `fw_web_editor_${process.pid}`;
+const FIXTURE = 'CREATE TABLE public.orders (id integer, placed_at timestamp, customer_id integer);';
+
+const COLOURS = {
+  comment: 'rgb(82, 82, 91)',
+  string: 'rgb(134, 239, 172)',
+  keyword: 'rgb(125, 211, 252)',
+  number: 'rgb(251, 191, 36)',
+};
+
+const WAIT = { timeout: 15000 };
+const lineOf = (text, n) => text.split('\n')[n];
+
+describe('web client editor with long scripts', { skip }, () => {
+  let server;
+  let browser;
+  let context;
+  let outside;
+  let page;
+  const pageErrors = [];
+
+  before(async () => {
+    freshDatabase(pg, scratch, FIXTURE);
+    server = await startWeb(pg, scratch);
+    browser = await launchBrowser();
+    ({ context, outside } = await guardedContext(browser, [server.base], { viewport: { width: 1400, height: 900 } }));
+    page = await context.newPage();
+    page.on('pageerror', (e) => pageErrors.push(e.message));
+    await page.goto(server.base);
+    await page.locator('.list-entry', { hasText: 'orders' }).click();
+    await page.getByRole('tab', { name: /^Query/ }).click();
+    await editor().waitFor();
+  });
+
+  after(async () => {
+    await browser?.close();
+    stopWeb(server);
+    dropDatabase(pg, scratch);
+  });
+
+  const editor = () => page.locator('textarea.editor-input');
+
+  async function load(text) {
+    await editor().fill('');
+    await page.locator('input[type=file]').setInputFiles({ name: 'long.sql', mimeType: 'application/sql', buffer: Buffer.from(text) });
+    await page.waitForFunction((n) => document.querySelector('textarea.editor-input').value.length === n, text.length, WAIT);
+  }
+
+  // The spans of line `n` as the mirror draws it, once it is drawn: [text, colour].
+  async function drawnLine(n) {
+    const line = page.locator(`.editor-mirror [data-line="${n}"]`);
+    await line.waitFor(WAIT);
+    return line.locator('span').evaluateAll((spans) => spans.map((s) => [s.textContent, s.style.color]));
+  }
+
+  // Puts the caret at `at` and lets the browser bring it into view.
+  async function caretTo(at) {
+    await editor().focus();
+    await editor().evaluate((el, pos) => {
+      el.setSelectionRange(pos, pos);
+      el.blur();
+      el.focus();
+    }, at);
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('ArrowRight');
+  }
+
+  // (from the top first: a caret that does not move is not brought into view)
+  const endOfText = async () => {
+    await editor().focus();
+    await page.keyboard.press('Control+Home');
+    await page.keyboard.press('Control+End');
+  };
+  const startOfText = async () => {
+    await editor().focus();
+    await page.keyboard.press('Control+End');
+    await page.keyboard.press('Control+Home');
+  };
+
+  // [what, text, spans of the body's last line, spans of the line that closes it]
+  const filler = 'SELECT 1;\n'.repeat(5000);
+  for (const [what, text, inside, closing] of [
+    ['a block comment', `/* opened here\n${filler}*/ SELECT 2`, [['SELECT 1;', COLOURS.comment]],
+      [['*/', COLOURS.comment], [' ', 'rgb(212, 212, 216)'], ['SELECT', COLOURS.keyword], [' ', 'rgb(212, 212, 216)'], ['2', COLOURS.number]]],
+    ['a string', `SELECT 'opened here\n${filler}' AS s`, [['SELECT 1;', COLOURS.string]],
+      [["'", COLOURS.string], [' ', 'rgb(212, 212, 216)'], ['AS', COLOURS.keyword], [' ', 'rgb(212, 212, 216)'], ['s', 'rgb(212, 212, 216)']]],
+    ['a dollar-quoted body', `DO $body$\n${filler.replaceAll('1;', "'it''s';")}$body$ LANGUAGE sql`,
+      [["SELECT 'it''s';", COLOURS.string]],
+      [['$body$', COLOURS.string], [' ', 'rgb(212, 212, 216)'], ['LANGUAGE', 'rgb(212, 212, 216)'], [' ', 'rgb(212, 212, 216)'], ['sql', 'rgb(212, 212, 216)']]],
+  ]) {
+    test(`${what} opened 5,000 lines above the end still colours the last lines after scrolling there`, async () => {
+      await load(text);
+      const last = text.split('\n').length - 1;
+      assert.equal(await page.locator(`.editor-mirror [data-line="${last}"]`).count(), 0, 'the end is not drawn before it is scrolled to');
+      await endOfText();
+      assert.deepEqual(await drawnLine(last - 1), inside);
+      assert.deepEqual(await drawnLine(last), closing);
+    });
+  }
+
+  test('a 200 KB script draws a bounded number of lines, near the view, wherever it is scrolled', async () => {
+    const text = migrationScript(200000);
+    await load(text);
+    const lines = text.split('\n').length;
+    const drawn = () => page.locator('.editor-mirror .editor-line').evaluateAll((els) => els.map((e) => Number(e.dataset.line)));
+    const first = await drawn();
+    assert.ok(first.length > 0 && first.length <= 200, `${first.length} lines drawn`);
+    assert.equal(first[0], 0);
+    await endOfText();
+    await page.locator(`.editor-mirror [data-line="${lines - 1}"]`).waitFor(WAIT);
+    const atEnd = await drawn();
+    assert.ok(atEnd.length <= 200, `${atEnd.length} lines drawn at the end`);
+    // every drawn line holds the text area's line of that number
+    const texts = await page.locator('.editor-mirror .editor-line').allTextContents();
+    atEnd.forEach((n, k) => assert.equal(texts[k], lineOf(text, n)));
+  });
+
+  // Loads a 200 KB script and puts the caret at the start of an INSERT line in its
+  // middle (line n, at offset `at`), whose neighbours are code.
+  async function caretInMiddle() {
+    const text = migrationScript(200000);
+    await load(text);
+    const lines = text.split('\n');
+    const n = lines.findIndex((l, i) => i >= lines.length / 2 && l.startsWith('INSERT INTO'));
+    const at = lines.slice(0, n).join('\n').length + 1;
+    await caretTo(at);
+    return { text, lines, n, at };
+  }
+
+  test('typing in the middle of a long script changes that place only, and re-colours the lines below', async () => {
+    const { text, lines, n, at } = await caretInMiddle();
+    await page.keyboard.type('/* ');
+    const edited = `${text.slice(0, at)}/* ${text.slice(at)}`;
+    assert.equal(await editor().inputValue(), edited);
+    assert.deepEqual(await editor().evaluate((el) => [el.selectionStart, el.selectionEnd]), [at + 3, at + 3]);
+    // the comment now reaches over the lines below, and not above
+    assert.deepEqual((await drawnLine(n + 1)).map(([, c]) => c), [COLOURS.comment]);
+    assert.equal((await drawnLine(n - 1))[0][1], COLOURS.keyword);
+    for (let i = 0; i < 3; i += 1) await page.keyboard.press('Backspace');
+    assert.equal(await editor().inputValue(), text);
+    const below = await drawnLine(n + 1);
+    assert.equal(below.map(([t]) => t).join(''), lines[n + 1]);
+    assert.equal(below[0][1], COLOURS.keyword, 'the lines below are code again');
+  });
+
+  test('a completion in the middle of a long script takes the word before the caret', async () => {
+    const { text, n, at } = await caretInMiddle();
+    await page.keyboard.type('ord');
+    await page.getByRole('option', { name: 'ORDER', exact: true }).waitFor(WAIT);
+    await page.keyboard.type('er by cust');
+    await page.getByRole('option', { name: 'public.orders.customer_id', exact: true }).waitFor(WAIT);
+    await page.keyboard.press('Enter');
+    const accepted = `${text.slice(0, at)}order by public.orders.customer_id${text.slice(at)}`;
+    assert.equal(await editor().inputValue(), accepted);
+    const caret = at + 'order by public.orders.customer_id'.length;
+    assert.deepEqual(await editor().evaluate((el) => [el.selectionStart, el.selectionEnd]), [caret, caret]);
+    assert.equal(await page.getByRole('option').count(), 0);
+    assert.equal((await drawnLine(n)).map(([t]) => t).join(''), lineOf(accepted, n));
+  });
+
+  test('long, wide and tabbed lines wrap in the mirror as in the text area', async (t) => {
+    const long = `INSERT INTO t VALUES (${Array.from({ length: 120 }, (_, i) => `'value ${i}'`).join(', ')});`;
+    const lines = [
+      'SELECT 1;', long, 'x'.repeat(600), '\tSELECT\t2;\t-- tabs', '漢字のテキスト'.repeat(40), '😀 emoji '.repeat(60),
+      '', 'café naïve '.repeat(50), 'a != b || c >= d -- e /* f */ :: g := h -> i <= j === k '.repeat(30), `${'word '.repeat(200)}   `, 'SELECT 3;',
+    ];
+    const text = `${lines.join('\n')}\n${migrationScript(3000)}`;
+    await load(text);
+    await startOfText();
+    // Where the text area itself puts each line: a copy of it holding the lines above
+    // and an empty one is as tall as the text up to that line's end.
+    const check = () => page.evaluate(() => {
+      const area = document.querySelector('textarea.editor-input');
+      const copy = Object.assign(area.cloneNode(), { tabIndex: -1 });
+      Object.assign(copy.style, { height: '0px', minHeight: '0px', overflow: 'hidden' });
+      area.parentElement.append(copy);
+      const rows = area.value.split('\n');
+      const drawn = document.querySelector('.editor-lines').getBoundingClientRect().top;
+      const tops = [...document.querySelectorAll('.editor-mirror .editor-line')].map((line) => {
+        const n = Number(line.dataset.line);
+        copy.value = `${rows.slice(0, n).join('\n')}\n`;
+        return [n, n === 0 ? 0 : copy.scrollHeight - 20 - 18, line.getBoundingClientRect().top - drawn];
+      });
+      copy.remove();
+      return { tops, ownScroll: area.scrollHeight - area.clientHeight };
+    });
+    for (const size of [{ width: 1400, height: 900 }, { width: 400, height: 800 }]) {
+      await page.setViewportSize(size);
+      await page.waitForFunction((w) => document.querySelector('.editor-lines')?.style.width === `${w}px`,
+        await editor().evaluate((el) => el.clientWidth - 20), WAIT);
+      const { tops, ownScroll } = await check();
+      assert.equal(ownScroll, 0, `the text area is as tall as its text at ${size.width}px`);
+      assert.ok(tops.length >= 6 && tops[0][0] === 0, `lines drawn: ${tops.map(([n]) => n)}`);
+      for (const [n, expected, drawn] of tops) assert.equal(drawn, expected, `line ${n} at ${size.width}px`);
+    }
+    await page.setViewportSize({ width: 1400, height: 900 });
+    await screenshot(page, 'editor-wrapped', t);
+  });
+
+  test('a file with CR LF and lone CR line ends is coloured line by line as the text area shows it', async () => {
+    const file = "SELECT 1;\r\n/* note\r\nstill note */ SELECT 'a';\rSELECT 2;\r\n";
+    await editor().fill('');
+    await page.locator('input[type=file]').setInputFiles({ name: 'crlf.sql', mimeType: 'application/sql', buffer: Buffer.from(file) });
+    const shown = 'SELECT 1;\n/* note\nstill note */ SELECT \'a\';\nSELECT 2;\n';
+    await page.waitForFunction((t) => document.querySelector('textarea.editor-input').value === t, shown, WAIT);
+    assert.deepEqual(await page.locator('.editor-mirror .editor-line').allTextContents(), shown.split('\n'));
+    assert.deepEqual((await drawnLine(3))[0], ['SELECT', COLOURS.keyword]);
+  });
+
+  test('no script errors and no request to another host', () => {
+    assert.deepEqual(pageErrors, []);
+    assert.deepEqual(outside, []);
+  });
+});
