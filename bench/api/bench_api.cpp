@@ -71,16 +71,27 @@ std::string url(std::uint16_t port, const std::string& target) {
   return "http://127.0.0.1:" + std::to_string(port) + target;
 }
 
-// The route's requests per second against the floor serving the very bytes it answers.
+// The route's requests per second against the floor serving the very bytes it answers,
+// measured in turns so that the load of the machine falls on both alike; the ratio of
+// times is the median of the turns, with their range.
 void against_floor(const char* label, std::uint16_t port, const std::string& target,
-                   const char* content_type) {
+                   const char* content_type, double goal) {
+  constexpr int TURNS = 3;
   const std::string body = bench::get_ok(port, target);
   bench::FloorServer floor(body, content_type);
-  const double route = bench::wrk_rps(url(port, target));
-  const double bytes = bench::wrk_rps(url(floor.port(), "/"));
+  std::vector<double> route, bytes, ratios;
+  for (int turn = 0; turn < TURNS; ++turn) {
+    route.push_back(bench::wrk_rps(url(port, target)));
+    bytes.push_back(bench::wrk_rps(url(floor.port(), "/")));
+    ratios.push_back(bytes.back() / route.back());
+  }
+  const double ratio = median(ratios);
   std::printf(
-      "  %-28s %8.0f requests/s, floor %8.0f (%7zu bytes): %.2fx the floor's time (goal 2x, %s)\n",
-      label, route, bytes, body.size(), bytes / route, verdict(bytes / route <= 2.0));
+      "  %-28s %8.0f requests/s, floor %8.0f (%7zu bytes): %.2fx the floor's time, turns "
+      "%.2f-%.2fx (goal %.1fx, %s)\n",
+      label, median(route), median(bytes), body.size(), ratio,
+      *std::min_element(ratios.begin(), ratios.end()),
+      *std::max_element(ratios.begin(), ratios.end()), goal, verdict(ratio <= goal));
 }
 
 // The libpq baseline of one data page: a fresh connection, the same statement through
@@ -158,7 +169,7 @@ void catalog_size(int tables, int views) {
           " LOOP EXECUTE format('CREATE VIEW v_%s AS SELECT * FROM t_%s', i, i); END LOOP; END $$");
   bench::ServerProcess server = bench::start_server(FW_BINARY_PATH, db);
   const std::string label = "/api/tables, " + std::to_string(tables + views) + " relations";
-  against_floor(label.c_str(), server.port, "/api/tables", "application/json");
+  against_floor(label.c_str(), server.port, "/api/tables", "application/json", 2.0);
   bench::stop_server(server);
   drop_database(db);
 }
@@ -281,9 +292,9 @@ int main() {
   // 2. Small replies under wrk against the floor.
   std::printf(
       "wrk, 2 threads, 32 connections, 3 s, against a minimal loop serving the same bytes\n");
-  against_floor("static page", port, "/", "text/html; charset=utf-8");
-  against_floor("/api/info", port, "/api/info", "application/json");
-  against_floor("schema route", port, "/api/table/public/big/schema", "application/json");
+  against_floor("static page", port, "/", "text/html; charset=utf-8", 1.5);
+  against_floor("/api/info", port, "/api/info", "application/json", 1.5);
+  against_floor("schema route", port, "/api/table/public/big/schema", "application/json", 2.0);
   for (const auto& [tables, views] :
        {std::pair{100, 5}, std::pair{1000, 50}, std::pair{5000, 250}}) {
     catalog_size(tables, views);

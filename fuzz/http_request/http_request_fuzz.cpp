@@ -3,7 +3,9 @@
 // route table. What comes back must be a sequence of well-formed replies with nothing
 // after them: exactly one per request that the server could read (a request head that
 // does not parse or is longer than the limit gets its 400/431 and ends the connection), in
-// order, a HEAD reply without a body, and no reply at all to a request cut short by the close.
+// order, a HEAD reply without a body, no interim reply to HTTP/1.0, nothing after the reply
+// to an HTTP/1.0 request with a transfer coding, and no reply at all to a request cut short
+// by the close.
 // A faulty head that the close cuts short may go either way: whether the server meets the
 // fault before the close depends on how the bytes arrive, which the server cannot control.
 #include "platform/http/host.hpp"
@@ -47,6 +49,7 @@ struct Expected {
   bool head_error = false;
   bool optional = false;      // the last one only: it may be missing
   bool host_refused = false;  // a missing, repeated or foreign Host: 400/403, then closed
+  bool interim_allowed = false;  // HTTP/1.1: a 100 Continue may come before the reply
 };
 
 // Whether the server refuses the head for its Host, by the rules it is configured with.
@@ -120,7 +123,11 @@ std::vector<Expected> expected_replies(std::string_view input) {
       return out;
     }
     Expected e{std::string(p.get().method_string()), false};
-    const bool keep_alive = p.get().keep_alive();
+    const unsigned version = p.get().version();
+    e.interim_allowed = version >= 11;
+    // HTTP/1.0 knows no transfer codings: a body framed by one is answered, then closed.
+    const bool keep_alive =
+        p.get().keep_alive() && (version >= 11 || p.get().count(bhttp::field::transfer_encoding) == 0);
     auto length = p.content_length();
     if (length && *length > BODY_LIMIT) {
       out.push_back(e);
@@ -154,7 +161,10 @@ void check_replies(std::string_view output, const std::vector<Expected>& expecte
     FUZZ_CHECK(!ec);                         // and well-formed
     const auto& reply = p.get();
     const unsigned status = reply.result_int();
-    if (status == 100) continue;  // the go-ahead before a body
+    if (status == 100) {  // the go-ahead before a body, never to HTTP/1.0
+      FUZZ_CHECK(replies < expected.size() && expected[replies].interim_allowed);
+      continue;
+    }
     FUZZ_CHECK(replies < expected.size());
     const Expected& e = expected[replies++];
     FUZZ_CHECK(reply.has_content_length());
@@ -186,7 +196,8 @@ std::shared_ptr<const http::SessionContext> context(asio::io_context& io) {
   c->router = fuzz::api_router();
   c->options.body_limit = BODY_LIMIT;
   c->options.header_limit = HEADER_LIMIT;
-  c->options.idle_timeout = std::chrono::seconds(5);
+  c->options.body_timeout = std::chrono::seconds(5);
+  c->options.send_timeout = std::chrono::seconds(5);
   c->options.host_allowed = http::is_loopback_host;
   return c;
 }
