@@ -179,7 +179,8 @@ double copy_seconds(const std::string& info, const char* sql, std::size_t& bytes
   return bench::best_seconds_of(3, [&] {
     PGconn* c = PQconnectdb(info.c_str());
     PGresult* r = PQexec(c, sql);
-    if (PQresultStatus(r) != PGRES_COPY_OUT) std::fprintf(stderr, "COPY failed: %s", PQerrorMessage(c));
+    if (PQresultStatus(r) != PGRES_COPY_OUT)
+      std::fprintf(stderr, "COPY failed: %s", PQerrorMessage(c));
     PQclear(r);
     bytes = 0;
     char* data = nullptr;
@@ -194,26 +195,28 @@ double copy_seconds(const std::string& info, const char* sql, std::size_t& bytes
 
 void exports_against_copy(const bench::ServerProcess& server, const std::string& info) {
   std::size_t copy_bytes = 0;
-  const double copy_s = copy_seconds(
-      info, "COPY public.export_rows TO STDOUT (FORMAT csv, HEADER)", copy_bytes);
+  const double copy_s =
+      copy_seconds(info, "COPY public.export_rows TO STDOUT (FORMAT csv, HEADER)", copy_bytes);
   const char* rows_env = std::getenv("FW_BENCH_API_EXPORT_ROWS");
-  std::printf("exports of %s rows (best of 2 runs, largest peak), COPY ... TO STDOUT (FORMAT csv) "
-              "through libpq %.2f s for %.1f MB\n",
-              rows_env != nullptr ? rows_env : "5000000", copy_s, copy_bytes / 1e6);
+  std::printf(
+      "exports of %s rows (best of 2 runs, largest peak), COPY ... TO STDOUT (FORMAT csv) "
+      "through libpq %.2f s for %.1f MB\n",
+      rows_env != nullptr ? rows_env : "5000000", copy_s, copy_bytes / 1e6);
   struct Goal {
     const char* format;
     double ratio;
   };
   for (const Goal goal : {Goal{"csv", 1.1}, Goal{"json", 1.5}, Goal{"sql", 1.5}}) {
-    const std::string target =
-        std::string("/api/table/public/export_rows/export/") + goal.format + "?limit=18446744073709551615";
+    const std::string target = std::string("/api/table/public/export_rows/export/") + goal.format +
+                               "?limit=18446744073709551615";
     double best_s = 0, first_s = 0, growth_mb = 0;
     std::size_t bytes = 0;
     for (int run = 0; run < 2; ++run) {
       bench::reset_peak(server.pid);
       const long before = bench::proc_kb(server.pid, "VmRSS");
       bench::LargeBody reply;
-      const double s = bench::seconds_of([&] { reply = bench::http_get_large(server.port, target); });
+      const double s =
+          bench::seconds_of([&] { reply = bench::http_get_large(server.port, target); });
       if (reply.status != 200 || !reply.complete) {
         std::fprintf(stderr, "%s export: status %u, %s\n", goal.format, reply.status,
                      reply.complete ? "complete" : "cut short");
@@ -223,11 +226,12 @@ void exports_against_copy(const bench::ServerProcess& server, const std::string&
       if (run == 0 || s < best_s) best_s = s, first_s = reply.first_byte_seconds;
       bytes = reply.size;
     }
-    std::printf("  %-4s %7.1f MB: %.2f s, %.2fx COPY (goal %.1fx, %s); first byte %.3f s (goal 0.2 s, %s);"
-                " peak memory +%.1f MiB (goal 64 MiB, %s)\n",
-                goal.format, bytes / 1e6, best_s, best_s / copy_s, goal.ratio,
-                verdict(best_s / copy_s <= goal.ratio), first_s, verdict(first_s <= 0.2), growth_mb,
-                verdict(growth_mb <= 64));
+    std::printf(
+        "  %-4s %7.1f MB: %.2f s, %.2fx COPY (goal %.1fx, %s); first byte %.3f s (goal 0.2 s, %s);"
+        " peak memory +%.1f MiB (goal 64 MiB, %s)\n",
+        goal.format, bytes / 1e6, best_s, best_s / copy_s, goal.ratio,
+        verdict(best_s / copy_s <= goal.ratio), first_s, verdict(first_s <= 0.2), growth_mb,
+        verdict(growth_mb <= 64));
   }
 }
 
@@ -250,7 +254,8 @@ int main() {
         " FROM generate_series(1, " +
             big_n +
             ") g;"
-            "CREATE TABLE export_rows AS SELECT g AS id, md5(g::text) AS label, g * 0.25::float8 AS amount,"
+            "CREATE TABLE export_rows AS SELECT g AS id, md5(g::text) AS label, g * 0.25::float8 "
+            "AS amount,"
             " now()::text AS at, g % 3 = 0 AS flag, 'note ' || repeat('x', g % 40) AS note"
             " FROM generate_series(1, " +
             export_n +

@@ -47,8 +47,8 @@ constexpr std::size_t HEADER_LIMIT = 1024;
 struct Expected {
   std::string method;  // empty: the head did not parse
   bool head_error = false;
-  bool optional = false;      // the last one only: it may be missing
-  bool host_refused = false;  // a missing, repeated or foreign Host: 400/403, then closed
+  bool optional = false;         // the last one only: it may be missing
+  bool host_refused = false;     // a missing, repeated or foreign Host: 400/403, then closed
   bool interim_allowed = false;  // HTTP/1.1: a 100 Continue may come before the reply
 };
 
@@ -126,8 +126,8 @@ std::vector<Expected> expected_replies(std::string_view input) {
     const unsigned version = p.get().version();
     e.interim_allowed = version >= 11;
     // HTTP/1.0 knows no transfer codings: a body framed by one is answered, then closed.
-    const bool keep_alive =
-        p.get().keep_alive() && (version >= 11 || p.get().count(bhttp::field::transfer_encoding) == 0);
+    const bool keep_alive = p.get().keep_alive() &&
+                            (version >= 11 || p.get().count(bhttp::field::transfer_encoding) == 0);
     auto length = p.content_length();
     if (length && *length > BODY_LIMIT) {
       out.push_back(e);

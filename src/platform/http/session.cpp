@@ -105,10 +105,9 @@ asio::awaitable<boost::system::error_code> write_pieces(Sender& sender, Response
 // Writes `response`; a HEAD request gets the same status and headers without the body.
 // An error ends the connection; one that cut a reply short resets it, so that a reply
 // whose end is the connection's never looks whole.
-asio::awaitable<boost::system::error_code> write_response(beast::tcp_stream& stream,
-                                                          Sender& sender, Response response,
-                                                          unsigned version, bool keep_alive,
-                                                          bool head_only) {
+asio::awaitable<boost::system::error_code> write_response(beast::tcp_stream& stream, Sender& sender,
+                                                          Response response, unsigned version,
+                                                          bool keep_alive, bool head_only) {
   for (const auto& [name, value] : response.headers) {
     if (!is_valid_header(name, value)) {
       response = text("failed to parse header value", 500);
@@ -225,7 +224,7 @@ asio::awaitable<void> serve_connection(tcp::socket socket,
                        time_since_connect(stream.socket().native_handle());
 
   const HeldPlace held(context->slots,
-                      context->slots.enter(stream.get_executor(), [&stream] { stream.cancel(); }));
+                       context->slots.enter(stream.get_executor(), [&stream] { stream.cancel(); }));
   Sender sender(stream.socket(), context->options.send_timeout);
   WatchedConnection watched{stream.get_executor(), stream.socket().native_handle()};
 

@@ -1,13 +1,17 @@
 // Clients that stop halfway lose their connection, and with it their place: a body of
 // which no byte comes, a reply of which the client takes none. A client that keeps
-// sending or reading, however slowly, is served whole. Limits shortened for the test.
+// sending or reading, however slowly, is served whole. A connection kept alive gives its
+// place to one that waits. Limits shortened for the test.
 #include "platform/http/server.hpp"
 
 #include "test_support.hpp"
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/steady_timer.hpp>
+
 #include <chrono>
+#include <future>
 #include <thread>
 
 namespace {
@@ -40,9 +44,8 @@ class Pieces : public http::BodyStream {
 
 http::Router router() {
   http::Router r;
-  r.get("/hello", [](http::Request&) -> asio::awaitable<http::Response> {
-    co_return http::text("hello");
-  });
+  r.get("/hello",
+        [](http::Request&) -> asio::awaitable<http::Response> { co_return http::text("hello"); });
   r.post("/length", [](http::Request& request) -> asio::awaitable<http::Response> {
     co_return http::text(std::to_string(request.body.size()));
   });
@@ -116,6 +119,9 @@ TEST(StalledClients, ASlowButSteadyClientIsServedWhole) {
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(reply->body(), std::to_string(LENGTH));
   }
+  // Slow at first: the server's sends wait far longer than the limit for room, since the
+  // system wakes a sender only once much of its buffer has gone.
+  constexpr auto SLOW_FOR = 1500ms;
   for (const char* target : {"/big", "/streamed"}) {
     SCOPED_TRACE(std::string("a reply read a little at a time: ") + target);
     Client client(server.port());
@@ -124,11 +130,13 @@ TEST(StalledClients, ASlowButSteadyClientIsServedWhole) {
     std::array<char, 1 << 16> piece;
     const auto started = std::chrono::steady_clock::now();
     for (;;) {
+      const bool slow = std::chrono::steady_clock::now() - started < SLOW_FOR;
       boost::system::error_code ec;
-      const std::size_t n = client.socket().read_some(asio::buffer(piece), ec);
+      const std::size_t n =
+          client.socket().read_some(asio::buffer(piece.data(), slow ? 16384 : piece.size()), ec);
       all.append(piece.data(), n);
       if (ec) break;
-      std::this_thread::sleep_for(3ms);
+      if (slow) std::this_thread::sleep_for(20ms);
     }
     const auto body = all.find("\r\n\r\n");
     ASSERT_NE(body, std::string::npos);
@@ -136,8 +144,37 @@ TEST(StalledClients, ASlowButSteadyClientIsServedWhole) {
     // Chunk sizes and ends around the pieces.
     if (std::string_view(target) == "/streamed") payload -= (BIG >> 20) * 10 + 5;
     EXPECT_EQ(payload, BIG);
-    EXPECT_GT(std::chrono::steady_clock::now() - started, 4 * LIMIT) << "not slow enough to tell";
+    EXPECT_GT(std::chrono::steady_clock::now() - started, SLOW_FOR) << "not slow enough to tell";
   }
+}
+
+TEST(StalledClients, AConnectionGoingIdleGivesItsPlaceToOneThatWaits) {
+  auto release = std::make_shared<std::promise<void>>();
+  std::shared_future<void> released = release->get_future().share();
+  http::Router r = router();
+  r.get("/held", [released](http::Request&) -> asio::awaitable<http::Response> {
+    asio::steady_timer pause(co_await asio::this_coro::executor);
+    while (released.wait_for(0s) != std::future_status::ready) {
+      pause.expires_after(1ms);
+      co_await pause.async_wait(asio::use_awaitable);
+    }
+    co_return http::text("held");
+  });
+  LiveServer server(std::move(r), one_place());
+  Client busy(server.port());
+  busy.send(get("/held"));
+  // It waits for the place while the only connection is busy, so none is idle to take.
+  Client next(server.port());
+  next.send(get("/hello"));
+  release->set_value();
+  const auto held = busy.read_within(PATIENCE);
+  ASSERT_TRUE(held.has_value());
+  EXPECT_EQ(held->body(), "held");
+  // At once, not at the head deadline of the one kept alive.
+  const auto reply = next.read_within(http::ServerOptions{}.head_timeout / 4);
+  ASSERT_TRUE(reply.has_value()) << "the idle connection kept its place";
+  EXPECT_EQ(reply->body(), "hello");
+  EXPECT_TRUE(busy.closed_by_server());
 }
 
 TEST(StalledClients, TheLimitsAreThoseOfTheServerDefaults) {

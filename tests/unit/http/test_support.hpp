@@ -136,8 +136,7 @@ class Client {
                   const std::optional<boost::system::error_code>& result) {
     io_.restart();
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!result && std::chrono::steady_clock::now() < deadline)
-      io_.run_one_until(deadline);
+    while (!result && std::chrono::steady_clock::now() < deadline) io_.run_one_until(deadline);
     socket_.cancel();
     io_.restart();
     io_.run();
