@@ -50,6 +50,7 @@ struct Expected {
   bool optional = false;         // the last one only: it may be missing
   bool host_refused = false;     // a missing, repeated or foreign Host: 400/403, then closed
   bool interim_allowed = false;  // HTTP/1.1: a 100 Continue may come before the reply
+  bool cut_short = false;        // the last one only: its body never came whole, so no final reply
 };
 
 // Whether the server refuses the head for its Host, by the rules it is configured with.
@@ -136,7 +137,11 @@ std::vector<Expected> expected_replies(std::string_view input) {
     if (!p.is_done()) {
       p.body_limit(BODY_LIMIT);
       p.eager(true);
-      if (!feed(p, input, ec, false)) return out;  // the client went away mid-body
+      if (!feed(p, input, ec, false)) {  // the client went away mid-body
+        e.cut_short = true;
+        out.push_back(e);
+        return out;
+      }
       if (ec) {
         out.push_back(e);  // body too large or unreadable: answered, then closed
         return out;
@@ -165,7 +170,7 @@ void check_replies(std::string_view output, const std::vector<Expected>& expecte
       FUZZ_CHECK(replies < expected.size() && expected[replies].interim_allowed);
       continue;
     }
-    FUZZ_CHECK(replies < expected.size());
+    FUZZ_CHECK(replies < expected.size() && !expected[replies].cut_short);
     const Expected& e = expected[replies++];
     FUZZ_CHECK(reply.has_content_length());
     for (const auto& field : reply)
@@ -187,7 +192,8 @@ void check_replies(std::string_view output, const std::vector<Expected>& expecte
     if (head) FUZZ_CHECK(reply.body().empty());
   }
   const bool may_lack_last = !expected.empty() && expected.back().optional;
-  FUZZ_CHECK(replies == expected.size() || (may_lack_last && replies + 1 == expected.size()));
+  const std::size_t answered = expected.size() - (!expected.empty() && expected.back().cut_short);
+  FUZZ_CHECK(replies == answered || (may_lack_last && replies + 1 == expected.size()));
 }
 
 // One connection's context on `io`: its places for connections live on that executor.

@@ -67,12 +67,14 @@ void ConnectionSlots::evict_oldest_locked() {
       idle.emplace_back(place->idle_since_.load(std::memory_order_relaxed), place);
   std::sort(idle.begin(), idle.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [since, taken] : idle) {
+  for (const auto& candidate : idle) {
+    std::shared_ptr<ConnectionPlace> taken = candidate.second;
     int expected = ConnectionPlace::IDLE;
     // Lost to the connection itself: bytes came and it went busy.
     if (!taken->state_.compare_exchange_strong(expected, ConnectionPlace::TAKEN)) continue;
     place_wanted_.store(false);
-    asio::post(taken->executor_, [taken] {
+    auto executor = taken->executor_;
+    asio::post(executor, [taken = std::move(taken)] {
       if (taken->waiting_) taken->close_();
     });
     return;
