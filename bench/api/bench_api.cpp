@@ -71,16 +71,27 @@ std::string url(std::uint16_t port, const std::string& target) {
   return "http://127.0.0.1:" + std::to_string(port) + target;
 }
 
-// The route's requests per second against the floor serving the very bytes it answers.
+// The route's requests per second against the floor serving the very bytes it answers,
+// measured in turns so that the load of the machine falls on both alike; the ratio of
+// times is the median of the turns, with their range.
 void against_floor(const char* label, std::uint16_t port, const std::string& target,
-                   const char* content_type) {
+                   const char* content_type, double goal) {
+  constexpr int TURNS = 3;
   const std::string body = bench::get_ok(port, target);
   bench::FloorServer floor(body, content_type);
-  const double route = bench::wrk_rps(url(port, target));
-  const double bytes = bench::wrk_rps(url(floor.port(), "/"));
+  std::vector<double> route, bytes, ratios;
+  for (int turn = 0; turn < TURNS; ++turn) {
+    route.push_back(bench::wrk_rps(url(port, target)));
+    bytes.push_back(bench::wrk_rps(url(floor.port(), "/")));
+    ratios.push_back(bytes.back() / route.back());
+  }
+  const double ratio = median(ratios);
   std::printf(
-      "  %-28s %8.0f requests/s, floor %8.0f (%7zu bytes): %.2fx the floor's time (goal 2x, %s)\n",
-      label, route, bytes, body.size(), bytes / route, verdict(bytes / route <= 2.0));
+      "  %-28s %8.0f requests/s, floor %8.0f (%7zu bytes): %.2fx the floor's time, turns "
+      "%.2f-%.2fx (goal %.1fx, %s)\n",
+      label, median(route), median(bytes), body.size(), ratio,
+      *std::min_element(ratios.begin(), ratios.end()),
+      *std::max_element(ratios.begin(), ratios.end()), goal, verdict(ratio <= goal));
 }
 
 // The libpq baseline of one data page: a fresh connection, the same statement through
@@ -158,7 +169,7 @@ void catalog_size(int tables, int views) {
           " LOOP EXECUTE format('CREATE VIEW v_%s AS SELECT * FROM t_%s', i, i); END LOOP; END $$");
   bench::ServerProcess server = bench::start_server(FW_BINARY_PATH, db);
   const std::string label = "/api/tables, " + std::to_string(tables + views) + " relations";
-  against_floor(label.c_str(), server.port, "/api/tables", "application/json");
+  against_floor(label.c_str(), server.port, "/api/tables", "application/json", 2.0);
   bench::stop_server(server);
   drop_database(db);
 }
@@ -168,7 +179,8 @@ double copy_seconds(const std::string& info, const char* sql, std::size_t& bytes
   return bench::best_seconds_of(3, [&] {
     PGconn* c = PQconnectdb(info.c_str());
     PGresult* r = PQexec(c, sql);
-    if (PQresultStatus(r) != PGRES_COPY_OUT) std::fprintf(stderr, "COPY failed: %s", PQerrorMessage(c));
+    if (PQresultStatus(r) != PGRES_COPY_OUT)
+      std::fprintf(stderr, "COPY failed: %s", PQerrorMessage(c));
     PQclear(r);
     bytes = 0;
     char* data = nullptr;
@@ -183,26 +195,28 @@ double copy_seconds(const std::string& info, const char* sql, std::size_t& bytes
 
 void exports_against_copy(const bench::ServerProcess& server, const std::string& info) {
   std::size_t copy_bytes = 0;
-  const double copy_s = copy_seconds(
-      info, "COPY public.export_rows TO STDOUT (FORMAT csv, HEADER)", copy_bytes);
+  const double copy_s =
+      copy_seconds(info, "COPY public.export_rows TO STDOUT (FORMAT csv, HEADER)", copy_bytes);
   const char* rows_env = std::getenv("FW_BENCH_API_EXPORT_ROWS");
-  std::printf("exports of %s rows (best of 2 runs, largest peak), COPY ... TO STDOUT (FORMAT csv) "
-              "through libpq %.2f s for %.1f MB\n",
-              rows_env != nullptr ? rows_env : "5000000", copy_s, copy_bytes / 1e6);
+  std::printf(
+      "exports of %s rows (best of 2 runs, largest peak), COPY ... TO STDOUT (FORMAT csv) "
+      "through libpq %.2f s for %.1f MB\n",
+      rows_env != nullptr ? rows_env : "5000000", copy_s, copy_bytes / 1e6);
   struct Goal {
     const char* format;
     double ratio;
   };
   for (const Goal goal : {Goal{"csv", 1.1}, Goal{"json", 1.5}, Goal{"sql", 1.5}}) {
-    const std::string target =
-        std::string("/api/table/public/export_rows/export/") + goal.format + "?limit=18446744073709551615";
+    const std::string target = std::string("/api/table/public/export_rows/export/") + goal.format +
+                               "?limit=18446744073709551615";
     double best_s = 0, first_s = 0, growth_mb = 0;
     std::size_t bytes = 0;
     for (int run = 0; run < 2; ++run) {
       bench::reset_peak(server.pid);
       const long before = bench::proc_kb(server.pid, "VmRSS");
       bench::LargeBody reply;
-      const double s = bench::seconds_of([&] { reply = bench::http_get_large(server.port, target); });
+      const double s =
+          bench::seconds_of([&] { reply = bench::http_get_large(server.port, target); });
       if (reply.status != 200 || !reply.complete) {
         std::fprintf(stderr, "%s export: status %u, %s\n", goal.format, reply.status,
                      reply.complete ? "complete" : "cut short");
@@ -212,11 +226,12 @@ void exports_against_copy(const bench::ServerProcess& server, const std::string&
       if (run == 0 || s < best_s) best_s = s, first_s = reply.first_byte_seconds;
       bytes = reply.size;
     }
-    std::printf("  %-4s %7.1f MB: %.2f s, %.2fx COPY (goal %.1fx, %s); first byte %.3f s (goal 0.2 s, %s);"
-                " peak memory +%.1f MiB (goal 64 MiB, %s)\n",
-                goal.format, bytes / 1e6, best_s, best_s / copy_s, goal.ratio,
-                verdict(best_s / copy_s <= goal.ratio), first_s, verdict(first_s <= 0.2), growth_mb,
-                verdict(growth_mb <= 64));
+    std::printf(
+        "  %-4s %7.1f MB: %.2f s, %.2fx COPY (goal %.1fx, %s); first byte %.3f s (goal 0.2 s, %s);"
+        " peak memory +%.1f MiB (goal 64 MiB, %s)\n",
+        goal.format, bytes / 1e6, best_s, best_s / copy_s, goal.ratio,
+        verdict(best_s / copy_s <= goal.ratio), first_s, verdict(first_s <= 0.2), growth_mb,
+        verdict(growth_mb <= 64));
   }
 }
 
@@ -239,7 +254,8 @@ int main() {
         " FROM generate_series(1, " +
             big_n +
             ") g;"
-            "CREATE TABLE export_rows AS SELECT g AS id, md5(g::text) AS label, g * 0.25::float8 AS amount,"
+            "CREATE TABLE export_rows AS SELECT g AS id, md5(g::text) AS label, g * 0.25::float8 "
+            "AS amount,"
             " now()::text AS at, g % 3 = 0 AS flag, 'note ' || repeat('x', g % 40) AS note"
             " FROM generate_series(1, " +
             export_n +
@@ -281,9 +297,9 @@ int main() {
   // 2. Small replies under wrk against the floor.
   std::printf(
       "wrk, 2 threads, 32 connections, 3 s, against a minimal loop serving the same bytes\n");
-  against_floor("static page", port, "/", "text/html; charset=utf-8");
-  against_floor("/api/info", port, "/api/info", "application/json");
-  against_floor("schema route", port, "/api/table/public/big/schema", "application/json");
+  against_floor("static page", port, "/", "text/html; charset=utf-8", 1.5);
+  against_floor("/api/info", port, "/api/info", "application/json", 1.5);
+  against_floor("schema route", port, "/api/table/public/big/schema", "application/json", 2.0);
   for (const auto& [tables, views] :
        {std::pair{100, 5}, std::pair{1000, 50}, std::pair{5000, 250}}) {
     catalog_size(tables, views);

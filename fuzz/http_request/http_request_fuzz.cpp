@@ -3,7 +3,9 @@
 // route table. What comes back must be a sequence of well-formed replies with nothing
 // after them: exactly one per request that the server could read (a request head that
 // does not parse or is longer than the limit gets its 400/431 and ends the connection), in
-// order, a HEAD reply without a body, and no reply at all to a request cut short by the close.
+// order, a HEAD reply without a body, no interim reply to HTTP/1.0, nothing after the reply
+// to an HTTP/1.0 request with a transfer coding, and no reply at all to a request cut short
+// by the close.
 // A faulty head that the close cuts short may go either way: whether the server meets the
 // fault before the close depends on how the bytes arrive, which the server cannot control.
 #include "platform/http/host.hpp"
@@ -45,8 +47,10 @@ constexpr std::size_t HEADER_LIMIT = 1024;
 struct Expected {
   std::string method;  // empty: the head did not parse
   bool head_error = false;
-  bool optional = false;      // the last one only: it may be missing
-  bool host_refused = false;  // a missing, repeated or foreign Host: 400/403, then closed
+  bool optional = false;         // the last one only: it may be missing
+  bool host_refused = false;     // a missing, repeated or foreign Host: 400/403, then closed
+  bool interim_allowed = false;  // HTTP/1.1: a 100 Continue may come before the reply
+  bool cut_short = false;        // the last one only: its body never came whole, so no final reply
 };
 
 // Whether the server refuses the head for its Host, by the rules it is configured with.
@@ -120,7 +124,11 @@ std::vector<Expected> expected_replies(std::string_view input) {
       return out;
     }
     Expected e{std::string(p.get().method_string()), false};
-    const bool keep_alive = p.get().keep_alive();
+    const unsigned version = p.get().version();
+    e.interim_allowed = version >= 11;
+    // HTTP/1.0 knows no transfer codings: a body framed by one is answered, then closed.
+    const bool keep_alive = p.get().keep_alive() &&
+                            (version >= 11 || p.get().count(bhttp::field::transfer_encoding) == 0);
     auto length = p.content_length();
     if (length && *length > BODY_LIMIT) {
       out.push_back(e);
@@ -129,7 +137,11 @@ std::vector<Expected> expected_replies(std::string_view input) {
     if (!p.is_done()) {
       p.body_limit(BODY_LIMIT);
       p.eager(true);
-      if (!feed(p, input, ec, false)) return out;  // the client went away mid-body
+      if (!feed(p, input, ec, false)) {  // the client went away mid-body
+        e.cut_short = true;
+        out.push_back(e);
+        return out;
+      }
       if (ec) {
         out.push_back(e);  // body too large or unreadable: answered, then closed
         return out;
@@ -154,8 +166,11 @@ void check_replies(std::string_view output, const std::vector<Expected>& expecte
     FUZZ_CHECK(!ec);                         // and well-formed
     const auto& reply = p.get();
     const unsigned status = reply.result_int();
-    if (status == 100) continue;  // the go-ahead before a body
-    FUZZ_CHECK(replies < expected.size());
+    if (status == 100) {  // the go-ahead before a body, never to HTTP/1.0
+      FUZZ_CHECK(replies < expected.size() && expected[replies].interim_allowed);
+      continue;
+    }
+    FUZZ_CHECK(replies < expected.size() && !expected[replies].cut_short);
     const Expected& e = expected[replies++];
     FUZZ_CHECK(reply.has_content_length());
     for (const auto& field : reply)
@@ -177,7 +192,8 @@ void check_replies(std::string_view output, const std::vector<Expected>& expecte
     if (head) FUZZ_CHECK(reply.body().empty());
   }
   const bool may_lack_last = !expected.empty() && expected.back().optional;
-  FUZZ_CHECK(replies == expected.size() || (may_lack_last && replies + 1 == expected.size()));
+  const std::size_t answered = expected.size() - (!expected.empty() && expected.back().cut_short);
+  FUZZ_CHECK(replies == answered || (may_lack_last && replies + 1 == expected.size()));
 }
 
 // One connection's context on `io`: its places for connections live on that executor.
@@ -186,7 +202,8 @@ std::shared_ptr<const http::SessionContext> context(asio::io_context& io) {
   c->router = fuzz::api_router();
   c->options.body_limit = BODY_LIMIT;
   c->options.header_limit = HEADER_LIMIT;
-  c->options.idle_timeout = std::chrono::seconds(5);
+  c->options.body_timeout = std::chrono::seconds(5);
+  c->options.send_timeout = std::chrono::seconds(5);
   c->options.host_allowed = http::is_loopback_host;
   return c;
 }

@@ -37,23 +37,35 @@ std::string tables_reply(const App& app) {
   return http::json(reply).body;
 }
 
+namespace {
+
+nlohmann::json info_reply(const App& app, const std::optional<std::string>& failure) {
+  nlohmann::json info = {{"database", ""}, {"server", ""}, {"tableCount", 0}, {"viewCount", 0}};
+  info["error"] = failure ? nlohmann::json(*failure) : nlohmann::json(nullptr);
+  if (app.catalog) {
+    const Catalog& c = *app.catalog;
+    info["database"] = c.database;
+    info["server"] = fmt::format("{}:{}", c.host, c.port);
+    info["tableCount"] = c.tables.size();
+    info["viewCount"] = c.views.size();
+  }
+  return info;
+}
+
+}  // namespace
+
 // The catalog routes only read: they hold the app lock shared, so they wait behind
 // database work but never for one another.
 asio::awaitable<http::Response> get_info(WebState state) {
-  const auto failure = co_await ensure_connected(state);
-  nlohmann::json info = {{"database", ""}, {"server", ""}, {"tableCount", 0}, {"viewCount", 0}};
-  info["error"] = failure ? nlohmann::json(*failure) : nlohmann::json(nullptr);
+  // A loaded catalog stays for good, so one look under the lock answers; only without
+  // one does the request try to connect first.
   {
     auto app = co_await state.app->lock_shared();
-    if (app->catalog) {
-      const Catalog& c = *app->catalog;
-      info["database"] = c.database;
-      info["server"] = fmt::format("{}:{}", c.host, c.port);
-      info["tableCount"] = c.tables.size();
-      info["viewCount"] = c.views.size();
-    }
+    if (app->catalog) co_return http::json(info_reply(*app, std::nullopt));
   }
-  co_return http::json(info);
+  const auto failure = co_await ensure_connected(state);
+  auto app = co_await state.app->lock_shared();
+  co_return http::json(info_reply(*app, failure));
 }
 
 asio::awaitable<http::Response> get_tables(WebState state) {

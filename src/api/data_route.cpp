@@ -7,6 +7,7 @@
 namespace fw::api {
 
 asio::awaitable<http::Response> get_table_data(WebState state, const http::Request& request) {
+  request.watch_client();
   const auto [offset_given, limit_given] = http::query_u64(request, {"offset", "limit"});
   const std::string& schema = request.param("schema");
   const std::string& name = request.param("name");

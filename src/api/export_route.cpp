@@ -38,6 +38,7 @@ std::string download_name(const std::string& schema, const std::string& name,
 }  // namespace
 
 asio::awaitable<http::Response> export_table(WebState state, const http::Request& request) {
+  request.watch_client();
   const auto [offset_given, limit_given] = http::query_u64(request, {"offset", "limit"});
   const std::string& schema = request.param("schema");
   const std::string& name = request.param("name");

@@ -14,6 +14,9 @@ namespace {
 template <class Run>
 asio::awaitable<http::Response> run_statements(WebState state, const http::Request& request,
                                                Run run) {
+  // From the start: a client that leaves while its request waits for the lock is gone
+  // before its statements start.
+  request.watch_client();
   auto [sql] = http::json_body(request, "QueryRequest", {"sql"});
   if (const auto failure = co_await ensure_connected(state))
     co_return error_response(*failure, 503);

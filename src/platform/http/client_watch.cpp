@@ -8,8 +8,10 @@
 
 namespace http {
 
-ClientWatch::ClientWatch(asio::any_io_executor executor, int socket, bool interim_replies)
-    : socket_(socket), may_probe_(interim_replies), timer_(executor) {}
+ClientWatch::ClientWatch(const WatchedConnection& connection)
+    : socket_(connection.socket),
+      may_probe_(connection.interim_replies),
+      timer_(connection.executor) {}
 
 void ClientWatch::start() {
   timer_.expires_after(TICK);

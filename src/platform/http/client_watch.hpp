@@ -20,6 +20,13 @@ namespace http {
 
 namespace asio = boost::asio;
 
+// What a watch needs of the connection a request came on (kept by the connection task).
+struct WatchedConnection {
+  asio::any_io_executor executor;  // the connection's own strand
+  int socket = -1;
+  bool interim_replies = false;  // the request in hand is HTTP/1.1, which may get a 1xx
+};
+
 class ClientWatch : public std::enable_shared_from_this<ClientWatch> {
  public:
   // How often the socket is looked at.
@@ -28,9 +35,9 @@ class ClientWatch : public std::enable_shared_from_this<ClientWatch> {
   // answers it anyway, and a client reading only the first status line never sees one.
   static constexpr int PROBE_AFTER_TICKS = 5;
 
-  // `executor` is the connection's own strand; `start`, `stop` and `on_gone` are called
-  // on it, and the hooks run on it.
-  ClientWatch(asio::any_io_executor executor, int socket, bool interim_replies);
+  // `start`, `stop` and `on_gone` are called on the connection's strand, and the hooks
+  // run on it.
+  explicit ClientWatch(const WatchedConnection& connection);
 
   void start();
   // The reply is about to be written: nothing more is sent, no hook runs again.

@@ -31,9 +31,16 @@ std::pair<std::string_view, std::string_view> split_target(std::string_view targ
 
 }  // namespace
 
+void Request::watch_client() const {
+  if (watch || connection == nullptr) return;
+  watch = std::make_shared<ClientWatch>(*connection);
+  watch->start();
+}
+
 bool Request::client_gone() const { return watch && watch->gone(); }
 
 void Request::on_client_gone(std::function<void()> hook) const {
+  watch_client();
   if (watch) watch->on_gone(std::move(hook));
 }
 

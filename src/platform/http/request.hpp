@@ -13,6 +13,7 @@
 namespace http {
 
 class ClientWatch;
+struct WatchedConnection;
 
 // How much of the body the server read.
 enum class BodyState {
@@ -32,14 +33,20 @@ struct Request {
   // Path parameters of the matched route, percent-decoded, in pattern order.
   std::vector<std::pair<std::string, std::string>> params;
 
-  // Set by the server while the handler runs. A long handler stops early once the client
-  // has left (reset or fully closed the connection; a client that only closed its sending
-  // side is still there): by asking `client_gone` now and then, from any thread, or by
-  // a hook given to `on_client_gone`, which runs on the connection's executor at every
-  // look once the client is gone, until the handler returns.
-  std::shared_ptr<ClientWatch> watch;
+  // A long handler stops early once the client has left (reset or fully closed the
+  // connection; a client that only closed its sending side is still there). It calls
+  // `watch_client` first, on its own coroutine before it hands the request to other
+  // threads, and then asks `client_gone` now and then, from any thread, or gives a hook
+  // to `on_client_gone` (which starts the watch too), which runs on the connection's
+  // executor at every look once the client is gone, until the handler returns. Requests
+  // that are answered at once never watch: the watch costs a timer while it runs.
+  void watch_client() const;
   bool client_gone() const;
   void on_client_gone(std::function<void()> hook) const;
+
+  // Set by the server: the connection the request came on. Made by `watch_client`.
+  const WatchedConnection* connection = nullptr;
+  mutable std::shared_ptr<ClientWatch> watch;
 
   // The path of the target, still percent-encoded ("/" when empty).
   std::string_view path() const;

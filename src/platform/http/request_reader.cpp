@@ -113,32 +113,45 @@ asio::awaitable<IncomingRequest> read_request(beast::tcp_stream& stream, beast::
   in.version = head.version();
 
   Request& request = in.request;
-  stream.expires_after(options.idle_timeout);
   const auto length = parser.content_length();
   if (length && *length > options.body_limit) {
     request.body_state = BodyState::too_large;
   } else if (!parser.is_done()) {
+    // HTTP/1.0 has no interim replies: there the expectation is not met, only ignored.
     if (auto expect = head.find(bhttp::field::expect);
-        expect != head.end() && iequals(expect->value(), "100-continue")) {
+        in.version >= 11 && expect != head.end() && iequals(expect->value(), "100-continue")) {
       bhttp::response<bhttp::empty_body> go_on(bhttp::status::continue_, in.version);
+      stream.expires_after(options.send_timeout);
       auto [werr, wn] = co_await bhttp::async_write(stream, go_on, tuple_awaitable);
       if (werr) co_return IncomingRequest{};  // gone
     }
     parser.body_limit(options.body_limit);
-    auto [berr, bn] = co_await bhttp::async_read(stream, buffer, parser, tuple_awaitable);
+    // The limit is on progress: a body that keeps coming, however slowly, is read whole.
+    boost::system::error_code berr;
+    while (!berr && !parser.is_done()) {
+      stream.expires_after(options.body_timeout);
+      std::tie(berr, std::ignore) =
+          co_await bhttp::async_read_some(stream, buffer, parser, tuple_awaitable);
+    }
     if (berr == bhttp::error::body_limit) {
       request.body_state = BodyState::too_large;
     } else if (berr && is_parse_error(berr) && berr != bhttp::error::partial_message) {
       request.body_state = BodyState::failed;
       request.body_error = berr.message();
     } else if (berr) {
-      co_return IncomingRequest{};  // the client went away mid-request
+      co_return IncomingRequest{};  // the client went away mid-request, or stalled
     }
   }
   if (request.body_state == BodyState::complete) {
     request.body = std::move(parser.get().body());
   } else {
     // The rest of this body is still on the wire: no further request can follow.
+    in.keep_alive = false;
+    in.unread_input = true;
+  }
+  // HTTP/1.0 knows no transfer codings, so where this body ends cannot be trusted: the
+  // request is answered and the connection closed.
+  if (in.version < 11 && head.count(bhttp::field::transfer_encoding) > 0) {
     in.keep_alive = false;
     in.unread_input = true;
   }

@@ -31,8 +31,11 @@ struct ServerOptions {
   // or of the end of its previous reply; otherwise it is closed. Idle keep-alive time
   // counts too.
   std::chrono::milliseconds head_timeout{10000};
-  // Reading a body or writing a reply that takes longer than this closes the connection.
-  std::chrono::seconds idle_timeout{300};
+  // A request body of which no byte comes for this long closes its connection.
+  std::chrono::milliseconds body_timeout{10000};
+  // A reply of which the client takes no byte for this long closes its connection; one
+  // that reads, however slowly, gets all of it.
+  std::chrono::milliseconds send_timeout{60000};
   // The most client connections held at once; more wait in the listen backlog, so a
   // flood of connections never uses up the process's file descriptors. Lowered to
   // half the descriptor limit when that is smaller. A kept-alive connection idle between

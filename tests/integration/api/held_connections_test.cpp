@@ -1,7 +1,7 @@
 // Connections that hold a place without working: a flood waits in the listen backlog,
-// kept-alive idle connections give their places up to new ones at once, and connections
-// that send nothing, or a head that never ends, are closed at the head deadline. Run
-// against the real program.
+// kept-alive idle connections give their places up to new ones at once, connections
+// that send nothing, or a head that never ends, are closed at the head deadline, and a
+// body that stops coming at the body deadline. Run against the real program.
 #include <gtest/gtest.h>
 
 #include <boost/asio/ip/tcp.hpp>
@@ -143,11 +143,21 @@ TEST(HeldConnections, KeptAliveIdleOnesGiveTheirPlacesToNewOnesAtOnce) {
   EXPECT_TRUE(held.front()->closed());
 }
 
-TEST(HeldConnections, SilentOrUnfinishedHeadsAreClosedAtTheHeadDeadline) {
+TEST(HeldConnections, SilentOrUnfinishedRequestsAreClosedAtTheirDeadline) {
   FW_REQUIRE_DB();
-  // A head sent one header at a time never ends: only a deadline for the whole head closes it.
-  for (const bool trickle : {false, true}) {
-    SCOPED_TRACE(trickle ? "a head that never ends" : "nothing sent");
+  enum class Held { silent, trickled_head, stalled_body };
+  struct Case {
+    const char* what;
+    Held held;
+  };
+  // A head sent one header at a time never ends: only a deadline for the whole head
+  // closes it. A body of which no byte comes for the body limit closes too.
+  const Case cases[] = {{"nothing sent", Held::silent},
+                        {"a head that never ends", Held::trickled_head},
+                        {"a body that stops coming", Held::stalled_body}};
+  for (const Case& c : cases) {
+    const bool trickle = c.held == Held::trickled_head;
+    SCOPED_TRACE(c.what);
     WebProgram program({.descriptor_limit = DESCRIPTORS});
     asio::io_context io;
     std::vector<std::unique_ptr<Connection>> held;
@@ -156,6 +166,11 @@ TEST(HeldConnections, SilentOrUnfinishedHeadsAreClosedAtTheHeadDeadline) {
       if (trickle)
         asio::write(held.back()->socket,
                     asio::buffer(std::string("GET /api/info HTTP/1.1\r\nHost: 127.0.0.1\r\n")));
+      if (c.held == Held::stalled_body)
+        asio::write(held.back()->socket,
+                    asio::buffer(std::string("POST /api/query HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                             "Content-Type: application/json\r\n"
+                                             "Content-Length: 1000\r\n\r\n{\"sql\":")));
     }
     // Connected after them, the fresh one is behind them in the listen backlog.
     auto fresh =

@@ -4,16 +4,20 @@
 
 #include "platform/http/server.hpp"
 
+#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/use_future.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
 
+#include <array>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,10 +97,51 @@ class Client {
     socket_.read_some(asio::buffer(&c, 1), ec);
     return ec == asio::error::eof;
   }
+  // One reply, or nothing when none came whole within `limit`.
+  std::optional<bhttp::response<bhttp::string_body>> read_within(std::chrono::milliseconds limit) {
+    bhttp::response_parser<bhttp::string_body> parser;
+    parser.body_limit(boost::none);
+    std::optional<boost::system::error_code> result;
+    bhttp::async_read(socket_, buffer_, parser,
+                      [&](boost::system::error_code ec, std::size_t) { result = ec; });
+    run_within(limit, result);
+    if (!result || *result) return std::nullopt;
+    return parser.release();
+  }
+  // Whether the server ended the connection (closed or reset it) within `limit`; what it
+  // sends meanwhile is read and dropped.
+  bool ended_within(std::chrono::milliseconds limit) {
+    std::optional<boost::system::error_code> result;
+    auto drop = [this, &result]() -> asio::awaitable<void> {
+      std::array<char, 65536> junk;
+      for (;;) {
+        auto [ec, n] = co_await socket_.async_read_some(asio::buffer(junk),
+                                                        asio::as_tuple(asio::use_awaitable));
+        if (ec) {
+          result = ec;
+          co_return;
+        }
+      }
+    };
+    asio::co_spawn(io_, drop(), asio::detached);
+    run_within(limit, result);
+    return result.has_value() && *result != asio::error::operation_aborted;
+  }
   tcp::socket& socket() { return socket_; }
 
  private:
   asio::io_context io_;
+  // Runs the pending read until it has a `result` or `limit` passed; then it is cancelled.
+  void run_within(std::chrono::milliseconds limit,
+                  const std::optional<boost::system::error_code>& result) {
+    io_.restart();
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!result && std::chrono::steady_clock::now() < deadline) io_.run_one_until(deadline);
+    socket_.cancel();
+    io_.restart();
+    io_.run();
+  }
+
   tcp::socket socket_;
   boost::beast::flat_buffer buffer_;
 };
