@@ -109,7 +109,11 @@ TEST_F(ClientLeaves, ItsStatementIsCancelledAndTheLockFreed) {
     auto next = std::async(std::launch::async, [this] {
       return http_post_json(port(), "/api/query", R"({"sql":"select 1 as one"})");
     });
-    ASSERT_EQ(next.wait_for(20s), std::future_status::ready) << "the app lock stayed taken";
+    const bool answered = next.wait_for(20s) == std::future_status::ready;
+    // A statement left running would hold the waiting request (and the future's end) for
+    // its ten minutes: ending the program ends both, so the test fails now.
+    if (!answered) program_.reset();
+    ASSERT_TRUE(answered) << "the app lock stayed taken";
     EXPECT_EQ(next.get().body, R"({"results":[{"columns":["one"],"rows":[["1"]]}]})");
   }
 }
