@@ -16,7 +16,7 @@ const DATABASE = 'fw_e2e_signals';
 const WIDTH = 120;
 const HEIGHT = 36;
 const scratch = mkdtempSync(join(tmpdir(), 'fw-e2e-signals-'));
-const { tmux, start, waitFor, keys, format, kill } = tmuxServer(`fw-e2e-signals-${process.pid}`);
+const { tmux, start, waitFor, keys, format, pastesBracketed, kill } = tmuxServer(`fw-e2e-signals-${process.pid}`);
 
 
 before(() => {
@@ -111,6 +111,9 @@ test('SIGTSTP gives the terminal back while stopped; fg takes it again and redra
     assert.equal(format(name, '#{cursor_flag}'), '1', `the cursor shows while stopped ${what}`);
     assert.doesNotMatch(stopped, / fernwhistle │ /, 'the frame is not on the normal screen');
     assert.equal(sttyOf(name), before, `stty -a while stopped ${what}`);
+    assert.equal(await pastesBracketed(name), false, `bracketed paste off while stopped ${what}`);
+    // The probe stands on the shell's line: take it off again.
+    keys(name, 'C-u');
     tmux('send-keys', '-t', name, '-l', 'fg');
     keys(name, 'Enter');
     await assertTakenAgain(name, `after fg ${what}`);
