@@ -174,54 +174,6 @@ TEST_F(LoopFixture, TypingWhileInputWaitsIsDrawnOnceTheInputStops) {
   EXPECT_TRUE(screen_has("abc def█"));
 }
 
-// Keys that move a cursor the drawing keeps in range get their frame even while input
-// waits, so frames left out change nothing that later keys do; and the last screen is
-// the one drawn when every frame is drawn.
-TEST_F(LoopFixture, FramesLeftOutChangeNeitherKeysNorTheLastScreen) {
-  Catalog catalog{"db.local", 5432, "shop", {}, {}};
-  catalog.tables = {Table{"a", "public", "", 1, {"id"}}, Table{"b", "public", "", 2, {"id"}}};
-  app.catalog = catalog;
-  const auto named = [](term::Key k) { return KeyEvent{KeyCode(k)}; };
-  // Down past the last table: only a frame between two Downs brings the selection back
-  // to the last entry before the next one moves it.
-  std::vector<term::Event> script = {key(U';'), named(term::Key::Down), named(term::Key::Down),
-                                     named(term::Key::Down), named(term::Key::Up)};
-  for (char32_t c : std::u32string(U"sel\n x"))
-    script.push_back(c == U'\n' ? named(term::Key::Enter) : key(c));
-  script.push_back(named(term::Key::Backspace));
-  script.push_back(key(U'?'));
-
-  struct Outcome {
-    std::vector<std::string> screen;
-    std::optional<std::size_t> selected;
-    std::string query;
-  };
-  const auto run_with = [&](bool skip) {
-    ui::UiState s;
-    s.table_view.set_catalog(*app.catalog);
-    auto b = std::make_unique<widgets::TestBackend>(100, 30);
-    widgets::TestBackend* shown = b.get();
-    widgets::Terminal t(std::move(b));
-    std::deque<term::Event> left(script.begin(), script.end());
-    EXPECT_THROW(run_app(t, app, s,
-                         {[&]() -> term::Event {
-                            if (left.empty()) throw EventsRanOut{};
-                            auto e = left.front();
-                            left.pop_front();
-                            return e;
-                          },
-                          [&] { return skip && !left.empty(); }}),
-                 EventsRanOut);
-    return Outcome{shown->buffer().lines(), s.table_view.tables.selected, s.table_view.query};
-  };
-  const Outcome every = run_with(false);
-  const Outcome skipped = run_with(true);
-  EXPECT_EQ(every.selected, 0u);
-  EXPECT_EQ(skipped.selected, every.selected);
-  EXPECT_EQ(skipped.query, every.query);
-  EXPECT_EQ(skipped.screen, every.screen);
-}
-
 // Runs `script` on a fresh state over the test backend, with input waiting after every
 // event but the last when `burst` is set, else never.
 struct Outcome {
@@ -249,6 +201,31 @@ Outcome run_script(App& app, const std::vector<term::Event>& script, bool burst)
                EventsRanOut);
   return Outcome{shown->buffer().lines(), s.table_view.tables.selected, s.table_view.tables.offset,
                  s.table_view.query, shown->frame_count()};
+}
+
+// Keys that move a cursor the drawing keeps in range have it kept so even while input
+// waits, so frames left out change nothing that later keys do; and the last screen is
+// the one drawn when every frame is drawn.
+TEST_F(LoopFixture, FramesLeftOutChangeNeitherKeysNorTheLastScreen) {
+  Catalog catalog{"db.local", 5432, "shop", {}, {}};
+  catalog.tables = {Table{"a", "public", "", 1, {"id"}}, Table{"b", "public", "", 2, {"id"}}};
+  app.catalog = catalog;
+  const auto named = [](term::Key k) { return KeyEvent{KeyCode(k)}; };
+  // Down past the last table: only a frame between two Downs brings the selection back
+  // to the last entry before the next one moves it.
+  std::vector<term::Event> script = {key(U';'), named(term::Key::Down), named(term::Key::Down),
+                                     named(term::Key::Down), named(term::Key::Up)};
+  for (char32_t c : std::u32string(U"sel\n x"))
+    script.push_back(c == U'\n' ? named(term::Key::Enter) : key(c));
+  script.push_back(named(term::Key::Backspace));
+  script.push_back(key(U'?'));
+
+  const Outcome every = run_script(app, script, false);
+  const Outcome skipped = run_script(app, script, true);
+  EXPECT_EQ(every.selected, 0u);
+  EXPECT_EQ(skipped.selected, every.selected);
+  EXPECT_EQ(skipped.query, every.query);
+  EXPECT_EQ(skipped.screen, every.screen);
 }
 
 App app_of_tables(int count) {
