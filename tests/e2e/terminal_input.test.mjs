@@ -119,10 +119,11 @@ test('a burst of keys is drawn when it has arrived, not once per key', { skip },
   const written = readFileSync(output, 'utf8');
   const frames = written.split('█').length - 1 + written.split('▸').length - 1;
   console.log(`${frames} cursor blocks and list markers written for ${cycles * 4} keys`);
-  // Drawn per key, one for every key: 3000. Drawn when input has caught up, one frame
-  // (at most two of them) each time the program catches up with what tmux has sent,
-  // which the terminal hands over in pieces: some hundreds.
-  assert.ok(frames < cycles * 2, `${frames} cursor blocks and list markers for ${cycles * 4} keys`);
+  // Drawn per key, one for every key: 3000; drawn while bytes read but not yet decoded
+  // are taken for no input, one per read of the terminal: some hundreds. Drawn when input
+  // has caught up, one frame (at most two of them) each time the program catches up with
+  // what tmux has sent: a few.
+  assert.ok(frames < 60, `${frames} cursor blocks and list markers for ${cycles * 4} keys`);
   keys(s, 'C-q');
   await waitFor(s, 'EXIT=0');
 });

@@ -110,13 +110,17 @@ bool EventReader::input_waiting() {
 
 namespace {
 
+// One reader for the process, whatever asks: a static inside a template would be one per
+// caller, and the reader that answers input_waiting() would never see the bytes that
+// read() has taken in but not decoded yet.
+std::mutex process_reader_mutex;
+std::unique_ptr<EventReader> process_reader;
+
 template <class F>
 auto with_process_reader(F&& use) {
-  static std::unique_ptr<EventReader> reader;
-  static std::mutex m;
-  std::lock_guard lock(m);
-  if (!reader) reader = std::make_unique<EventReader>(input_fd());
-  return use(*reader);
+  std::lock_guard lock(process_reader_mutex);
+  if (!process_reader) process_reader = std::make_unique<EventReader>(input_fd());
+  return use(*process_reader);
 }
 
 }  // namespace
