@@ -19,8 +19,8 @@ void handle_key_event(UiState& state, const term::KeyEvent& key, App& app);
 
 // True when handling `key` in the current mode leaves alone everything that drawing
 // keeps in range and in view (list and grid cursors, the scrollbar, the copy menu's
-// cursor): the editor's typing keys. After such a key a frame changes no state, so one
-// that nobody would see may go undrawn without changing what later keys do.
+// cursor): the editor's typing keys. After such a key a frame changes no state, so the
+// loop need not even lay out the frame it leaves undrawn while more input waits.
 bool key_keeps_cursors(const UiState& state, const term::KeyEvent& key);
 
 // A paste, to the table view while a catalog is loaded; a "?" in it is text, not the
