@@ -81,6 +81,15 @@ async function assertTakenAgain(name, what) {
   await waitFor(name, ' beta ── 1-1 of 1 rows · 2 cols ', `a key read ${what}`);
   keys(name, 'Up');
   await waitFor(name, ' alpha ── 1-3 of 3 rows · 1 cols ');
+  // Pastes come bracketed again: the search line takes one up to its line break, where
+  // typed keys would end the search at the Enter.
+  keys(name, '/');
+  await waitFor(name, '/ type to filter...', `the search line ${what}`);
+  tmux('set-buffer', '-b', 'name', 'bet\na');
+  tmux('paste-buffer', '-p', '-d', '-b', 'name', '-t', name);
+  await waitFor(name, '/ bet█', `a paste taken as one ${what}`);
+  keys(name, 'Escape');
+  await waitFor(name, ' Search [/]');
 }
 
 // As a user does it: the program started from an interactive shell with job control,
