@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <system_error>
 
 #include "app/app.hpp"
@@ -45,6 +46,19 @@ struct LoopFixture : ::testing::Test {
                return e;
              },
              [] { return false; }});
+  }
+  // The events as a burst: the next one always waiting. `at_read` sees each read.
+  void run_burst(const std::function<void()>& at_read = [] {}) {
+    EXPECT_THROW(run_app(*terminal, app, state,
+                         {[&]() -> term::Event {
+                            at_read();
+                            if (events.empty()) throw EventsRanOut{};
+                            auto e = events.front();
+                            events.pop_front();
+                            return e;
+                          },
+                          [&] { return !events.empty(); }}),
+                 EventsRanOut);
   }
   bool screen_has(const std::string& text) const {
     for (const auto& line : backend->buffer().lines()) {
@@ -158,16 +172,7 @@ TEST_F(LoopFixture, TypingWhileInputWaitsIsDrawnOnceTheInputStops) {
   state.table_view.right_tab = ui::RightTab::Query;
   for (char32_t c : std::u32string(U"abc def")) events.push_back(key(c));
   std::vector<std::size_t> frames_at_read;
-  EXPECT_THROW(run_app(*terminal, app, state,
-                       {[&]() -> term::Event {
-                          frames_at_read.push_back(backend->frame_count());
-                          if (events.empty()) throw EventsRanOut{};
-                          auto e = events.front();
-                          events.pop_front();
-                          return e;
-                        },
-                        [&] { return !events.empty(); }}),
-               EventsRanOut);
+  run_burst([&] { frames_at_read.push_back(backend->frame_count()); });
   std::vector<std::size_t> expected(7, 0);
   expected.push_back(1);
   EXPECT_EQ(frames_at_read, expected);
@@ -300,15 +305,7 @@ TEST_F(LoopFixture, APasteIsOneEditAndTheFrameWaitsForTheKeysAfterIt) {
   state.table_view.set_catalog(catalog);
   state.table_view.right_tab = ui::RightTab::Query;
   events = {term::PasteEvent{"select i\nfrom alpha\nlimit 3; -- ?"}, key(U'x')};
-  EXPECT_THROW(run_app(*terminal, app, state,
-                       {[&]() -> term::Event {
-                          if (events.empty()) throw EventsRanOut{};
-                          auto e = events.front();
-                          events.pop_front();
-                          return e;
-                        },
-                        [&] { return !events.empty(); }}),
-               EventsRanOut);
+  run_burst();
   EXPECT_EQ(state.table_view.query, "select i\nfrom alpha\nlimit 3; -- ?x");
   EXPECT_FALSE(state.show_help);
   EXPECT_EQ(backend->frame_count(), 1u);
