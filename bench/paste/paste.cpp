@@ -1,8 +1,10 @@
-// A paste into the SQL editor of the real binary, which reads it through a
-// pseudo-terminal one byte per key event: timed from the first byte written until the
-// frame after the last one is on screen. The paste ends with "?", which opens the help
-// overlay, so that frame is the first to show the help. Each size runs in a fresh
-// process; the baseline is that "?" alone.
+// A paste into the SQL editor of the real binary through a pseudo-terminal, sent as a
+// terminal sends it: as typed keys (line ends as CR), and once more between the
+// bracketed-paste markers. Timed from the first byte written until the frame after the
+// last one is on screen. The paste is followed by "?", which opens the help overlay, so
+// that frame is the first to show the help. Each size runs in a fresh process; the
+// baseline is that "?" alone. A paste's cost is linear in its size when a megabyte costs
+// ten times what 100 KB costs, over the baseline.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -139,14 +142,16 @@ std::string script_of(std::size_t bytes) {
 }
 
 // Seconds from the paste's first byte to the frame after its last; negative on failure.
-double paste_seconds(const fw::ConnectionConfig& c, std::size_t bytes) {
+double paste_seconds(const fw::ConnectionConfig& c, std::size_t bytes, bool bracketed) {
   Session s(c);
   const auto limit = std::chrono::seconds(600);
   if (!s.wait_for("fernwhistle", 0, std::chrono::seconds(30))) return -1;
   std::size_t from = s.output_size();
   s.write_all(";");  // to the Query tab
   if (!s.wait_for("Ctrl+S run", from, std::chrono::seconds(30))) return -1;
-  const std::string paste = script_of(bytes) + "?";
+  const std::string text = script_of(bytes);
+  // Start and end of a bracketed paste, which the program switches on.
+  const std::string paste = (bracketed ? "\x1b[200~" + text + "\x1b[201~" : text) + "?";
   from = s.output_size();
   const auto start = Clock::now();
   std::thread writer([&] { s.write_all(paste); });
@@ -172,25 +177,41 @@ int main() {
     double goal_seconds;  // 0: none
   };
   const std::vector<Size> sizes = {
-      {"\"?\" alone", 0, 0}, {"1 KB", 1'000, 0}, {"100 KB", 100'000, 1}, {"1 MB", 1'000'000, 10}};
+      {"\"?\" alone", 0, 0}, {"1 KB", 1'000, 0}, {"100 KB", 100'000, 0.5}, {"1 MB", 1'000'000, 5}};
+  // A megabyte may cost up to this many times ten 100 KB pastes, over the baseline.
+  constexpr double LINEAR_SLACK = 2;
   std::printf("a paste into the editor through a pseudo-terminal, 200x50, until it shows\n");
-  std::printf("%-10s %12s %14s %10s\n", "paste", "seconds", "vs \"?\" alone", "goal");
-  double baseline = 0;
   int status = 0;
-  for (const auto& size : sizes) {
-    const double t = paste_seconds(c, size.bytes);
-    if (t < 0) {
-      std::printf("%-10s failed: the frame after the paste never showed\n", size.label);
-      status = 1;
-      continue;
-    }
-    if (baseline == 0) baseline = t;
-    const std::string goal =
-        size.goal_seconds > 0 ? "<= " + std::to_string(int(size.goal_seconds)) + " s" : "-";
-    std::printf("%-10s %12.3f %13.1fx %10s\n", size.label, t, t / baseline, goal.c_str());
-    if (size.goal_seconds > 0 && t > size.goal_seconds) {
-      std::printf("%-10s above the goal\n", size.label);
-      status = 1;
+  for (const bool bracketed : {false, true}) {
+    std::printf("\n%s\n", bracketed ? "between bracketed-paste markers" : "as typed keys");
+    std::printf("%-10s %12s %14s %10s\n", "paste", "seconds", "vs \"?\" alone", "goal");
+    double baseline = 0;
+    double t_100k = -1;
+    for (const auto& size : sizes) {
+      const double t = paste_seconds(c, size.bytes, bracketed);
+      if (t < 0) {
+        std::printf("%-10s failed: the frame after the paste never showed\n", size.label);
+        status = 1;
+        continue;
+      }
+      if (baseline == 0) baseline = t;
+      if (size.bytes == 100'000) t_100k = t;
+      char goal[32] = "-";
+      if (size.goal_seconds > 0) std::snprintf(goal, sizeof goal, "<= %g s", size.goal_seconds);
+      std::printf("%-10s %12.3f %13.1fx %10s\n", size.label, t, t / baseline, goal);
+      if (size.goal_seconds > 0 && t > size.goal_seconds) {
+        std::printf("%-10s above the goal\n", size.label);
+        status = 1;
+      }
+      if (size.bytes == 1'000'000 && t_100k > 0) {
+        const double ratio = (t - baseline) / std::max(t_100k - baseline, 1e-6);
+        std::printf("%-10s %12.1fx the cost of 100 KB (linear: 10x, goal <= %gx)\n", "1 MB", ratio,
+                    10 * LINEAR_SLACK);
+        if (ratio > 10 * LINEAR_SLACK) {
+          std::printf("%-10s more than linear\n", "1 MB");
+          status = 1;
+        }
+      }
     }
   }
   return status;

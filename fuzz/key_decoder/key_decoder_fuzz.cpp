@@ -23,6 +23,7 @@ void check_decoded(std::string_view in, bool more) {
       break;
     case term::DecodeStatus::Skip: FUZZ_CHECK(d.consumed >= 1 && !d.event); break;
     case term::DecodeStatus::Event: FUZZ_CHECK(d.consumed >= 1 && d.event); break;
+    case term::DecodeStatus::PasteStart: FUZZ_CHECK(d.consumed >= 1 && !d.event); break;
   }
 }
 

@@ -17,6 +17,9 @@ void install_panic_hook() {
       term::disable_raw_mode();
       term::leave_alternate_screen(stdout);
       term::flush(stdout);
+      // Where the front end switched it on: a shell would read every paste wrapped.
+      term::disable_bracketed_paste(stderr);
+      term::flush(stderr);
     } catch (const std::exception& e) {
       write_console(stderr, std::string("Failed to restore terminal: ") + e.what() + "\n");
     }

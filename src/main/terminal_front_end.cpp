@@ -13,7 +13,6 @@
 #include "main/process_main.hpp"
 #include "main/run_app.hpp"
 #include "platform/term/control.hpp"
-#include "platform/term/event_reader.hpp"
 #include "platform/term/signals.hpp"
 #include "platform/widgets/backend.hpp"
 #include "platform/widgets/terminal.hpp"
@@ -35,11 +34,12 @@ void terminal_step(F&& step) {
 
 // What a signal's handler writes to give the screen back, as a normal quit leaves it:
 // attributes reset (a frame may have been cut short), normal screen, no mouse
-// reporting, cursor shown.
+// reporting, pastes as typed keys, cursor shown.
 std::string signal_leave_sequence() {
   std::string out = "\x1b[0m";  // SGR 0: default attributes and colours
   out += term::LEAVE_ALTERNATE_SCREEN;
   out += term::DISABLE_MOUSE_CAPTURE;
+  out += term::DISABLE_BRACKETED_PASTE;
   out += term::SHOW_CURSOR;
   return out;
 }
@@ -49,8 +49,29 @@ std::string signal_leave_sequence() {
 std::string signal_enter_sequence() {
   std::string out(term::ENTER_ALTERNATE_SCREEN);
   out += term::ENABLE_MOUSE_CAPTURE;
+  out += term::ENABLE_BRACKETED_PASTE;
   return out;
 }
+
+// Bracketed paste is switched off however the front end leaves once it is on, a failed
+// start included: a shell that gets the terminal with it on reads every paste wrapped
+// in markers it does not know.
+struct BracketedPasteGuard {
+  bool on = false;
+  void off() {
+    term::disable_bracketed_paste(stderr);
+    term::flush(stderr);
+    on = false;
+  }
+  ~BracketedPasteGuard() {
+    if (!on) return;
+    try {
+      off();
+    } catch (const std::system_error&) {
+      // Nothing more can be done on the way out.
+    }
+  }
+};
 
 // The signal handlers let go of the terminal however the front end leaves.
 struct SignalHoldGuard {
@@ -78,9 +99,12 @@ void run_terminal_front_end(ConnectionConfig config) {
                                     signal_enter_sequence());
   });
   install_panic_hook();
-  terminal_step([] {
+  BracketedPasteGuard bracketed_paste;
+  terminal_step([&] {
     term::enter_alternate_screen(stderr);
     term::enable_mouse_capture(stderr);
+    bracketed_paste.on = true;
+    term::enable_bracketed_paste(stderr);
     term::flush(stderr);
   });
   // The whole UI goes to standard error, so standard output can be redirected.
@@ -91,13 +115,7 @@ void run_terminal_front_end(ConnectionConfig config) {
 
   std::optional<AppError> loop_error;
   try {
-    run_app(*terminal, app, state, [&] {
-      term::Event event = term::read_event();
-      // Stopped and continued: the screen was the shell's meanwhile, so the frame that
-      // this event causes is drawn whole.
-      if (term::take_continued()) terminal->forget_screen();
-      return event;
-    });
+    run_app(*terminal, app, state, terminal_events(*terminal));
   } catch (AppError& e) {
     loop_error = std::move(e);
   }
@@ -108,7 +126,7 @@ void run_terminal_front_end(ConnectionConfig config) {
     terminal->backend().flush();
     term::leave_alternate_screen(stderr);
     term::disable_mouse_capture(stderr);
-    term::flush(stderr);
+    bracketed_paste.off();
   });
   terminal_step([&] { terminal->show_cursor(); });
 

@@ -11,6 +11,15 @@ void handle_key_event(UiState& state, const term::KeyEvent& key, App& app) {
   if (key.code.is_char(U'?')) state.show_help = !state.show_help;
 }
 
+void handle_paste_event(UiState& state, std::string_view text, const App& app) {
+  if (app.catalog) state.table_view.handle_paste(text);
+}
+
+bool paste_keeps_cursors(const UiState& state) {
+  const TableView& v = state.table_view;
+  return !v.copy_menu_open && !v.search_mode && v.right_tab == RightTab::Query;
+}
+
 bool key_keeps_cursors(const UiState& state, const term::KeyEvent& key) {
   const TableView& v = state.table_view;
   if (v.copy_menu_open || v.search_mode || v.right_tab != RightTab::Query) return false;

@@ -18,7 +18,7 @@ const HEIGHT = 36;
 const scratch = mkdtempSync(join(tmpdir(), 'fw-e2e-'));
 
 
-const { tmux, screen, waitFor, keys, type, format, kill: killTmux } = tmuxServer(SOCKET);
+const { tmux, screen, waitFor, keys, type, format, pastesBracketed, kill: killTmux } = tmuxServer(SOCKET);
 
 const connectArgs = (port) => connectTo(DATABASE, port);
 
@@ -42,6 +42,7 @@ async function quitAndCheck(name) {
   assert.equal(format(name, '#{alternate_on}'), '0', 'back on the normal screen');
   assert.equal(format(name, '#{mouse_any_flag}'), '0', 'mouse capture is off');
   assert.equal(format(name, '#{cursor_flag}'), '1', 'the cursor shows');
+  assert.equal(await pastesBracketed(name), false, 'pastes come as typed keys again');
   return text;
 }
 
@@ -371,6 +372,7 @@ test('SIGTERM, SIGHUP, SIGINT and SIGQUIT give the terminal back, also during a 
     assert.equal(format(name, '#{alternate_on}'), '0', `normal screen after ${what}`);
     assert.equal(format(name, '#{mouse_any_flag}'), '0', `mouse capture off after ${what}`);
     assert.equal(format(name, '#{cursor_flag}'), '1', `cursor shown after ${what}`);
+    assert.equal(await pastesBracketed(name), false, `bracketed paste off after ${what}`);
     tmux('kill-session', '-t', name);
   }
 });

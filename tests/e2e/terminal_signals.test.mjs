@@ -16,7 +16,7 @@ const DATABASE = 'fw_e2e_signals';
 const WIDTH = 120;
 const HEIGHT = 36;
 const scratch = mkdtempSync(join(tmpdir(), 'fw-e2e-signals-'));
-const { tmux, start, waitFor, keys, format, kill } = tmuxServer(`fw-e2e-signals-${process.pid}`);
+const { tmux, start, waitFor, keys, format, pastesBracketed, kill } = tmuxServer(`fw-e2e-signals-${process.pid}`);
 
 
 before(() => {
@@ -81,6 +81,15 @@ async function assertTakenAgain(name, what) {
   await waitFor(name, ' beta ── 1-1 of 1 rows · 2 cols ', `a key read ${what}`);
   keys(name, 'Up');
   await waitFor(name, ' alpha ── 1-3 of 3 rows · 1 cols ');
+  // Pastes come bracketed again: the search line takes one up to its line break, where
+  // typed keys would end the search at the Enter.
+  keys(name, '/');
+  await waitFor(name, '/ type to filter...', `the search line ${what}`);
+  tmux('set-buffer', '-b', 'name', 'bet\na');
+  tmux('paste-buffer', '-p', '-d', '-b', 'name', '-t', name);
+  await waitFor(name, '/ bet█', `a paste taken as one ${what}`);
+  keys(name, 'Escape');
+  await waitFor(name, ' Search [/]');
 }
 
 // As a user does it: the program started from an interactive shell with job control,
@@ -111,6 +120,9 @@ test('SIGTSTP gives the terminal back while stopped; fg takes it again and redra
     assert.equal(format(name, '#{cursor_flag}'), '1', `the cursor shows while stopped ${what}`);
     assert.doesNotMatch(stopped, / fernwhistle │ /, 'the frame is not on the normal screen');
     assert.equal(sttyOf(name), before, `stty -a while stopped ${what}`);
+    assert.equal(await pastesBracketed(name), false, `bracketed paste off while stopped ${what}`);
+    // The probe stands on the shell's line: take it off again.
+    keys(name, 'C-u');
     tmux('send-keys', '-t', name, '-l', 'fg');
     keys(name, 'Enter');
     await assertTakenAgain(name, `after fg ${what}`);

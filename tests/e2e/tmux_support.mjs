@@ -76,9 +76,22 @@ export function tmuxServer(socket) {
   // A tmux format of the session's pane, such as '#{alternate_on}'.
   const format = (name, what) => tmux('display-message', '-p', '-t', name, what).trim();
 
+  // Whether the pane's program has bracketed paste mode on: only then does tmux wrap a
+  // paste of `paste-buffer -p` in the markers. For a pane whose terminal is in its normal
+  // mode with echo (a shell, or a command such as sleep, after the program): the terminal
+  // echoes the probe, and the markers' Esc as ^[.
+  let probes = 0;
+  async function pastesBracketed(name) {
+    const probe = `probe${++probes}x`;
+    tmux('set-buffer', '-b', 'probe', probe);
+    tmux('paste-buffer', '-p', '-d', '-b', 'probe', '-t', name);
+    const text = await waitFor(name, probe, 'the pasted probe');
+    return text.includes(`^[[200~${probe}`);
+  }
+
   const kill = () => {
     try { tmux('kill-server'); } catch { /* no server left */ }
   };
 
-  return { tmux, start, screen, waitFor, keys, type, format, kill };
+  return { tmux, start, screen, waitFor, keys, type, format, pastesBracketed, kill };
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Terminal modes: raw mode, alternate screen, mouse capture, cursor, size.
+// Terminal modes: raw mode, alternate screen, mouse capture, bracketed paste, cursor, size.
 // Sequences go to the stream the caller gives; nothing is flushed unless
 // flush() is called. Failures throw std::system_error.
 
@@ -23,6 +23,10 @@ inline constexpr std::string_view ENABLE_MOUSE_CAPTURE =
 // The same modes off, in reverse order.
 inline constexpr std::string_view DISABLE_MOUSE_CAPTURE =
     "\x1b[?1006l\x1b[?1015l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+// Bracketed paste (xterm 2004): while on, the terminal sends a paste between
+// ESC [ 200 ~ and ESC [ 201 ~ instead of as typed keys.
+inline constexpr std::string_view ENABLE_BRACKETED_PASTE = "\x1b[?2004h";
+inline constexpr std::string_view DISABLE_BRACKETED_PASTE = "\x1b[?2004l";
 // DECTCEM: text cursor visible / invisible.
 inline constexpr std::string_view SHOW_CURSOR = "\x1b[?25h";
 inline constexpr std::string_view HIDE_CURSOR = "\x1b[?25l";
@@ -64,6 +68,10 @@ inline void enter_alternate_screen(std::FILE* out) { write_sequence(out, ENTER_A
 inline void leave_alternate_screen(std::FILE* out) { write_sequence(out, LEAVE_ALTERNATE_SCREEN); }
 inline void enable_mouse_capture(std::FILE* out) { write_sequence(out, ENABLE_MOUSE_CAPTURE); }
 inline void disable_mouse_capture(std::FILE* out) { write_sequence(out, DISABLE_MOUSE_CAPTURE); }
+inline void enable_bracketed_paste(std::FILE* out) { write_sequence(out, ENABLE_BRACKETED_PASTE); }
+inline void disable_bracketed_paste(std::FILE* out) {
+  write_sequence(out, DISABLE_BRACKETED_PASTE);
+}
 inline void show_cursor(std::FILE* out) { write_sequence(out, SHOW_CURSOR); }
 inline void hide_cursor(std::FILE* out) { write_sequence(out, HIDE_CURSOR); }
 void flush(std::FILE* out);

@@ -80,8 +80,11 @@ Event EventReader::read() {
 
     bool tty_ready = false, resized = false;
     if (decoder_.has_pending()) {
-      // The start of a sequence: give the rest a moment to arrive.
-      if (!wait_readable(ESC_WAIT_MS, tty_ready, resized) || (!tty_ready && resized)) {
+      // The start of a sequence or a paste: give the rest a moment to arrive.
+      // A resize settles a sequence at once but not a paste, whose rest is still coming.
+      const bool paste = decoder_.in_paste();
+      const bool ready = wait_readable(paste ? PASTE_WAIT_MS : ESC_WAIT_MS, tty_ready, resized);
+      if (!ready || (!tty_ready && resized && !paste)) {
         if (auto e = decoder_.next(false)) queued_.push_back(std::move(*e));
         if (resized) take_resize();
         continue;
@@ -100,19 +103,24 @@ bool EventReader::input_waiting() {
     queued_.push_back(std::move(*e));
     return true;
   }
+  if (decoder_.in_paste()) return true;
   bool tty_ready = false, resized = false;
   return wait_readable(0, tty_ready, resized);
 }
 
 namespace {
 
+// One reader for the process, whatever asks: a static inside a template would be one per
+// caller, and the reader that answers input_waiting() would never see the bytes that
+// read() has taken in but not decoded yet.
+std::mutex process_reader_mutex;
+std::unique_ptr<EventReader> process_reader;
+
 template <class F>
 auto with_process_reader(F&& use) {
-  static std::unique_ptr<EventReader> reader;
-  static std::mutex m;
-  std::lock_guard lock(m);
-  if (!reader) reader = std::make_unique<EventReader>(input_fd());
-  return use(*reader);
+  std::lock_guard lock(process_reader_mutex);
+  if (!process_reader) process_reader = std::make_unique<EventReader>(input_fd());
+  return use(*process_reader);
 }
 
 }  // namespace

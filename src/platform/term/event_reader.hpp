@@ -24,13 +24,17 @@ class EventReader {
   // terminal cannot be read or has closed.
   Event read();
 
-  // True when read() has an event at hand or the terminal (or a resize) has input
-  // waiting, so that it would not block for long; never blocks itself.
+  // True when read() has an event at hand, the terminal (or a resize) has input
+  // waiting, or a bracketed paste has begun and its end is still to come, so that it
+  // would not block for long; never blocks itself.
   bool input_waiting();
 
   // How long the terminal may pause inside one escape sequence before a
   // lone Esc is taken as the Esc key.
   static constexpr int ESC_WAIT_MS = 50;
+  // How long it may pause inside a bracketed paste before the paste is taken as ended:
+  // the way out of one whose end marker never comes. A terminal sends a paste at once.
+  static constexpr int PASTE_WAIT_MS = 1000;
 
  private:
   bool wait_readable(int timeout_ms, bool& tty_ready, bool& resized);

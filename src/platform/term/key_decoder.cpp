@@ -1,5 +1,6 @@
 #include "platform/term/key_decoder.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -11,6 +12,7 @@ namespace term {
 namespace {
 
 constexpr std::size_t MAX_SEQUENCE = 64;  // longer "sequences" are garbage
+constexpr std::string_view PASTE_END = "\x1b[201~";
 
 Decoded event(std::size_t n, Event e) { return Decoded{DecodeStatus::Event, n, std::move(e)}; }
 Decoded skip(std::size_t n) { return Decoded{DecodeStatus::Skip, n, std::nullopt}; }
@@ -251,8 +253,9 @@ Decoded decode_csi(std::string_view in, bool more) {
     return event(n, mouse_from_code(p.get(0) - 32u, p.get(1), p.get(2), false));
   }
   if (final == '~') {
+    if (p.get(0) == 200 && p.values.size() == 1) return Decoded{DecodeStatus::PasteStart, n, {}};
     if (auto code = tilde_key(p.get(0))) return event(n, key(*code, mods, kind));
-    return skip(n);  // paste markers and unknown keys
+    return skip(n);  // a paste's end marker without its start, and unknown keys
   }
   if (final == 'Z') return event(n, key(Key::BackTab, mods | KeyModifiers::SHIFT, kind));
   if (final == 'u') {
@@ -308,13 +311,71 @@ Decoded decode_event(std::string_view in, bool more) {
   return event(1, key(Key::Esc));
 }
 
+namespace {
+
+// The paste's text as the event carries it: CR LF, CR and LF each one line feed, and
+// bytes that are not UTF-8 left out.
+std::string paste_text(std::string_view raw) {
+  std::string out;
+  out.reserve(raw.size());
+  for (std::size_t i = 0; i < raw.size();) {
+    const auto b = static_cast<unsigned char>(raw[i]);
+    if (b == '\r') {
+      out += '\n';
+      i += (i + 1 < raw.size() && raw[i + 1] == '\n') ? 2 : 1;
+    } else if (b < 0x80) {
+      out += raw[i++];
+    } else {
+      const utf8::Sequence s = utf8::read(raw, i);
+      if (s.form == utf8::Form::whole) out.append(raw.substr(i, s.size));
+      i += s.form == utf8::Form::whole ? s.size : 1;
+    }
+  }
+  return out;
+}
+
+// How many bytes at the end of `text` could be the start of the end marker.
+std::size_t marker_prefix_at_end(std::string_view text) {
+  for (std::size_t k = std::min(text.size(), PASTE_END.size() - 1); k > 0; --k) {
+    if (text.substr(text.size() - k) == PASTE_END.substr(0, k)) return k;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::optional<Event> KeyDecoder::take_paste(std::size_t& pos, bool more) {
+  const std::string_view rest = std::string_view(pending_).substr(pos);
+  const std::size_t end = rest.find(PASTE_END);
+  if (end == std::string_view::npos && more) {
+    // Keep back what may be the first bytes of the end marker.
+    const std::size_t body = rest.size() - marker_prefix_at_end(rest);
+    paste_.append(rest.substr(0, body));
+    pos += body;
+    return std::nullopt;
+  }
+  const std::size_t body = end == std::string_view::npos ? rest.size() : end;
+  paste_.append(rest.substr(0, body));
+  pos += end == std::string_view::npos ? rest.size() : end + PASTE_END.size();
+  in_paste_ = false;
+  PasteEvent paste{paste_text(paste_)};
+  paste_.clear();
+  paste_.shrink_to_fit();
+  return Event(std::move(paste));
+}
+
 std::optional<Event> KeyDecoder::next(bool more) {
   std::size_t pos = 0;
   std::optional<Event> out;
-  while (pos < pending_.size()) {
+  while (pos < pending_.size() || in_paste_) {
+    if (in_paste_) {
+      out = take_paste(pos, more);
+      break;
+    }
     Decoded d = decode_event(std::string_view(pending_).substr(pos), more);
     if (d.status == DecodeStatus::Incomplete) break;
     pos += d.consumed;
+    if (d.status == DecodeStatus::PasteStart) in_paste_ = true;
     if (d.status == DecodeStatus::Event) {
       out = std::move(d.event);
       break;

@@ -2,6 +2,7 @@
 // Input events as the terminal reports them: keys, mouse reports and resizes.
 
 #include <cstdint>
+#include <string>
 #include <variant>
 
 namespace term {
@@ -143,8 +144,17 @@ struct ResizeEvent {
   constexpr bool operator==(const ResizeEvent&) const = default;
 };
 
-// Focus changes and pastes are not switched on by this library, so an Event
-// is always one of these three.
-using Event = std::variant<KeyEvent, MouseEvent, ResizeEvent>;
+// A bracketed paste (control.hpp): the text pasted, as one event however many reads it
+// took. Its line breaks, sent as CR, LF or CR LF, are each one line feed; bytes that are
+// not UTF-8 are left out, as they are from typed keys. Anything else stays as pasted,
+// control characters included.
+struct PasteEvent {
+  std::string text;
+
+  bool operator==(const PasteEvent&) const = default;
+};
+
+// Focus changes are not switched on by this library, so an Event is always one of these.
+using Event = std::variant<KeyEvent, MouseEvent, ResizeEvent, PasteEvent>;
 
 }  // namespace term

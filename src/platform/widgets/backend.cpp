@@ -217,6 +217,7 @@ void TestBackend::resize(std::uint16_t width, std::uint16_t height) {
 }
 
 void TestBackend::draw(const std::vector<CellUpdate>& updates) {
+  ++frames_;
   for (const auto& u : updates) {
     Cell* c = buffer_.cell(u.x, u.y);
     if (c == nullptr) continue;

@@ -96,9 +96,12 @@ class TestBackend final : public Backend {
   std::pair<std::uint16_t, std::uint16_t> cursor() const { return cursor_; }
   // Cells received by the last draw().
   std::size_t last_update_count() const { return last_updates_; }
+  // Frames received: every draw(), with changes or without.
+  std::size_t frame_count() const { return frames_; }
 
  private:
   Buffer buffer_;
+  std::size_t frames_ = 0;
   bool cursor_visible_ = true;
   std::pair<std::uint16_t, std::uint16_t> cursor_{0, 0};
   std::size_t last_updates_ = 0;

@@ -64,6 +64,18 @@ class Terminal {
     finish_frame(frame);
   }
 
+  // Lets `draw_fn` fill a blank buffer at the screen's current size, and sends nothing:
+  // for a frame nobody would see, whose drawing still keeps the caller's cursors in range
+  // and in view as a drawn one would.
+  template <class F>
+  void draw_unseen(F&& draw_fn) {
+    const Rect area = backend_->size();
+    if (unseen_.area() != area) unseen_.resize(area);
+    unseen_.reset();
+    Frame frame(unseen_, area);
+    std::forward<F>(draw_fn)(frame);
+  }
+
   void hide_cursor();
   void show_cursor();
   // Blanks the screen and forgets the previous frame, so the next draw sends every cell.
@@ -88,6 +100,7 @@ class Terminal {
 
   std::unique_ptr<Backend> backend_;
   Buffer buffers_[2];
+  Buffer unseen_;
   int current_ = 0;
   bool cursor_hidden_ = false;
   bool cursor_unknown_ = false;  // shown or hidden: the next frame says which

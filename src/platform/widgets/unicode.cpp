@@ -148,4 +148,16 @@ std::size_t display_width(std::string_view s) {
   return w;
 }
 
+std::string_view prefix_within(std::string_view s, std::size_t max_width) {
+  std::size_t w = 0;
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    const Grapheme g = next_grapheme(s, pos);
+    w += static_cast<std::size_t>(g.width);
+    if (w > max_width) break;
+    pos = g.end;
+  }
+  return s.substr(0, pos);
+}
+
 }  // namespace widgets

@@ -47,4 +47,7 @@ std::size_t append_cell_text(std::string_view s, const Grapheme& g, std::size_t 
 // Display width of a UTF-8 string in cells.
 std::size_t display_width(std::string_view s);
 
+// The longest start of `s`, in whole graphemes, that takes at most `max_width` cells.
+std::string_view prefix_within(std::string_view s, std::size_t max_width);
+
 }  // namespace widgets

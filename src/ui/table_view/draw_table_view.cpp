@@ -10,6 +10,7 @@
 #include "ui/table_view/draw_copy_menu.hpp"
 #include "ui/table_view/draw_parts.hpp"
 #include "ui/table_view/draw_query.hpp"
+#include "ui/table_view/nav_label.hpp"
 
 namespace fw::ui {
 
@@ -53,11 +54,17 @@ void draw_nav_list(TableView& view, const Rect& raw_area, Buffer& buf) {
   source.selected = cursor.selected;
   source.offset = cursor.offset;
 
-  // One row an entry.
+  // One row an entry, each label fitted to what the gutter leaves of the row.
   const std::size_t first = std::min(cursor.offset, texts.size());
   const std::size_t end = std::min(texts.size(), first + area.height);
+  const std::size_t gutter = cursor.selected ? 1 : 0;
+  const std::size_t width = area.width > gutter ? area.width - gutter : 0;
+  std::vector<std::string> fitted;
+  fitted.reserve(end - first);
+  for (std::size_t i = first; i < end; ++i)
+    fitted.push_back(source.labels.empty() ? texts[i] : fit_nav_label(texts[i], width));
   List list;
-  list.items = nav_items(std::span(texts).subspan(first, end - first));
+  list.items = nav_items(fitted);
   list.highlight_style = accent_bold();
   list.highlight_symbol = "▸";
   ListState shown{cursor.selected ? std::optional(*cursor.selected - cursor.offset) : std::nullopt,

@@ -4,6 +4,7 @@
 
 #include "ui/table_view/autocomplete_index.hpp"
 #include "ui/table_view/draw_grid.hpp"
+#include "ui/table_view/nav_label.hpp"
 
 namespace fw::ui {
 
@@ -82,7 +83,9 @@ const NavList& TableView::active_list() const {
 std::pair<std::string, std::string> nav_entry(const Table& table) {
   std::string count = table.row_count ? std::to_string(*table.row_count) : "?";
   std::string key = table.schema + "." + table.name;
-  std::string label = (table.schema == "public" ? table.name : key) + "  " + count;
+  std::string label = (table.schema == "public" ? table.name : key);
+  label += NAV_COUNT_SEPARATOR;
+  label += count;
   return {std::move(key), std::move(label)};
 }
 

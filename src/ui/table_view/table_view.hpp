@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -97,6 +98,10 @@ struct TableView {
   // One key by the view's mode (copy menu, search, editor, normal). Does nothing while
   // the App holds no catalog. Throws AppError when a read or a clipboard write fails.
   void handle_key(const term::KeyEvent& key, const App& app);
+  // A paste (line breaks as line feeds): in the editor all of it goes in as it is, one
+  // edit with no completion accepted; in the search line the text up to its first line
+  // break. Elsewhere it does nothing: pasted text is no list of commands.
+  void handle_paste(std::string_view text);
   // Runs the editor text; the outcome goes to results, error or message. Never throws
   // AppError: a failed run is kept in `error`.
   void run_sql(const App& app);

@@ -269,6 +269,19 @@ void TableView::handle_key(const term::KeyEvent& key, const App& app) {
   }
 }
 
+void TableView::handle_paste(std::string_view text) {
+  if (copy_menu_open) return;
+  if (search_mode) {
+    const std::string_view line = text.substr(0, text.find('\n'));
+    if (line.empty()) return;
+    filter += line;
+    apply_filter(*this);
+  } else if (right_tab == RightTab::Query && !text.empty()) {
+    query += text;
+    update_suggestions(*this);
+  }
+}
+
 void TableView::run_sql(const App& app) {
   if (is_blank(query)) return;
   message.reset();

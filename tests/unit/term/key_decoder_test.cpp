@@ -20,6 +20,16 @@ std::string describe(const Event& e) {
        << "," << m->row << " mods=" << int(m->modifiers.bits) << ")";
   } else if (const auto* r = std::get_if<ResizeEvent>(&e)) {
     os << "resize(" << r->columns << "x" << r->rows << ")";
+  } else if (const auto* p = std::get_if<PasteEvent>(&e)) {
+    os << "paste(";
+    for (unsigned char c : p->text) {
+      if (c < 0x20 || c == 0x7f) {
+        os << "\\x" << std::hex << int(c) << std::dec;
+      } else {
+        os << c;
+      }
+    }
+    os << ")";
   }
   return os.str();
 }
@@ -41,6 +51,7 @@ Event k(KeyCode code, KeyModifiers mods = KeyModifiers::NONE,
 Event ch(char32_t c, KeyModifiers mods = KeyModifiers::NONE) {
   return k(KeyCode::character(c), mods);
 }
+Event paste(std::string text) { return PasteEvent{std::move(text)}; }
 Event mouse(MouseEventKind kind, MouseButton b, std::uint16_t col, std::uint16_t row,
             KeyModifiers mods = KeyModifiers::NONE) {
   MouseEvent m;
@@ -160,7 +171,10 @@ TEST(KeyDecoder, BytesToEvents) {
        {"\x1b[?62;c"
         "z"},
        {ch(U'z')}},
-      {"paste markers dropped", {"\x1b[200~x\x1b[201~"}, {ch(U'x')}},
+      {"a paste's end marker alone is dropped",
+       {"\x1b[201~"
+        "z"},
+       {ch(U'z')}},
       {"broken csi does not swallow the next key", {"\x1b[1;\x03"}, {ch(U'c', CTRL)}},
 
       {"sgr mouse press",
@@ -209,6 +223,31 @@ TEST(KeyDecoder, BytesToEvents) {
       {"keys then esc at end of read", {"ab\x1b"}, {ch(U'a'), ch(U'b'), k(Key::Esc)}},
       {"many keys in one read", {"jjk\r"}, {ch(U'j'), ch(U'j'), ch(U'k'), k(Key::Enter)}},
       {"unfinished sequence at quiet is dropped", {"\x1b[1;5"}, {}},
+
+      // Bracketed pastes: the text between the markers, one event.
+      {"paste with keys around it",
+       {"a\x1b[200~select i\rfrom alpha\rlimit 3;\x1b[201~b"},
+       {ch(U'a'), paste("select i\nfrom alpha\nlimit 3;"), ch(U'b')}},
+      {"CR, LF and CR LF are one line break each",
+       {"\x1b[200~a\rb\nc\r\nd\n\re\r\r\x1b[201~"},
+       {paste("a\nb\nc\nd\n\ne\n\n")}},
+      {"CR LF split between reads", {"\x1b[200~a\r", "\nb\x1b[201~"}, {paste("a\nb")}},
+      {"start marker split", {"\x1b[2", "00~x\x1b[201~"}, {paste("x")}},
+      {"end marker split anywhere", {"\x1b[200~ab\x1b", "[20", "1", "~c"}, {paste("ab"), ch(U'c')}},
+      {"what only looks like the end marker's start is text",
+       {"\x1b[200~a\x1b[20", "0~b\x1b[201~"},
+       {paste("a\x1b[200~b")}},
+      {"keys, escape sequences and controls inside are text",
+       {"\x1b[200~\t?[]\x1b[A\x03\x11\x1b[201~"},
+       {paste("\t?[]\x1b[A\x03\x11")}},
+      {"bytes that are not UTF-8 are left out",
+       {"\x1b[200~\xff\xc3\xa9\xe4\xb8", "\xad\xe4\x1b[201~"},
+       {paste("\xc3\xa9\xe4\xb8\xad")}},
+      {"empty paste", {"\x1b[200~\x1b[201~"}, {paste("")}},
+      {"two pastes", {"\x1b[200~1\x1b[201~\x1b[200~2\x1b[201~"}, {paste("1"), paste("2")}},
+      {"a paste without its end is what came once the terminal is quiet",
+       {"\x1b[200~abc\r", "def"},
+       {paste("abc\ndef")}},
   };
   for (const auto& c : cases) {
     const auto got = decode_reads(c.reads);
@@ -233,6 +272,26 @@ TEST(KeyDecoder, ReportsConsumedBytes) {
   ASSERT_EQ(d.status, DecodeStatus::Event);
   EXPECT_EQ(d.consumed, 6u);
   EXPECT_EQ(decode_event("", false).status, DecodeStatus::Incomplete);
+}
+
+// A paste whose end marker never comes holds input only until the terminal goes quiet;
+// after that, bytes are keys again. Before that, it holds all that comes, however long.
+TEST(KeyDecoder, UnendedPasteEndsWhenTheInputGoesQuiet) {
+  KeyDecoder d;
+  d.feed("\x1b[200~");
+  const std::string chunk(1000, 'x');
+  for (int i = 0; i < 100; ++i) {
+    d.feed(chunk);
+    EXPECT_FALSE(d.next(true).has_value());
+    EXPECT_TRUE(d.in_paste());
+    EXPECT_TRUE(d.has_pending());
+  }
+  EXPECT_EQ(d.next(false), std::optional<Event>(paste(std::string(100'000, 'x'))));
+  EXPECT_FALSE(d.in_paste());
+  EXPECT_FALSE(d.has_pending());
+  d.feed("q\x1b[201~w");
+  EXPECT_EQ(d.next(true), std::optional<Event>(ch(U'q')));
+  EXPECT_EQ(d.next(true), std::optional<Event>(ch(U'w')));
 }
 
 TEST(KeyDecoder, EndlessSequenceIsDroppedNotHeld) {

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <string>
 
 #include "platform/term/control.hpp"
@@ -78,7 +79,7 @@ class EventReaderTest : public ::testing::Test {
     tcsetattr(slave_, TCSANOW, &t);
   }
   void TearDown() override {
-    close(master_);
+    if (master_ >= 0) close(master_);
     close(slave_);
   }
   void type(const std::string& bytes) {
@@ -146,6 +147,27 @@ TEST_F(EventReaderTest, InputWaitingCountsReadAndUnreadInput) {
   ASSERT_TRUE(eventually_waiting());
   EXPECT_EQ(std::get<KeyEvent>(reader.read()).code, KeyCode::character(U'b'));
   EXPECT_FALSE(reader.input_waiting());
+}
+
+// A paste whose end marker never comes (a start marker typed by hand, an end lost on the
+// way): once the terminal has been quiet for a while, what came is the paste and the keys
+// after it are keys, so the program never stops listening. The read runs aside, so that a
+// reader that waits for the end forever fails here instead of hanging: closing the
+// terminal then ends its read.
+TEST_F(EventReaderTest, UnendedPasteEndsOnceTheTerminalIsQuiet) {
+  EventReader reader(slave_);
+  type("\x1b[200~select 1\r");
+  auto read_aside = [&] { return std::async(std::launch::async, [&] { return reader.read(); }); };
+  auto first = read_aside();
+  if (first.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    close(master_);
+    master_ = -1;
+    FAIL() << "the paste held the input for 20 s";
+  }
+  EXPECT_EQ(first.get(), Event(PasteEvent{"select 1\n"}));
+  EXPECT_FALSE(reader.input_waiting());
+  type("x");
+  EXPECT_EQ(std::get<KeyEvent>(reader.read()).code, KeyCode::character(U'x'));
 }
 
 }  // namespace
