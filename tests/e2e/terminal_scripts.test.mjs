@@ -75,7 +75,9 @@ async function assertSameAfterFullRedraw(name, text) {
   tmux('resize-window', '-t', name, '-x', String(WIDTH + 2), '-y', String(HEIGHT));
   await waitFor(name, (t) => width(t) > width(text), 'the wider frame');
   tmux('resize-window', '-t', name, '-x', String(WIDTH), '-y', String(HEIGHT));
-  const redrawn = await waitFor(name, (t) => width(t) === width(text), 'the frame again');
+  // The redraw is written in more than one go: wait for its last line too.
+  const whole = (t) => width(t) === width(text) && /^ ╰─.*╯$/u.test(t.split('\n')[HEIGHT - 2]);
+  const redrawn = await waitFor(name, whole, 'the whole frame again');
   assert.equal(redrawn, text, 'the screen drawn by changes is the screen drawn whole');
 }
 
