@@ -220,10 +220,13 @@ TEST_F(ApiTest, LongQueriesRunInArrivalOrderWhileStaticFilesAreServed) {
   EXPECT_FALSE(answered(second)) << "the second statement ran beside the first";
   EXPECT_FALSE(answered(info));
 
+  // Each waited for the lock: none is answered before it goes. (Once it goes, the others
+  // may be answered before the first's reply has reached its client.)
+  const auto unlocked = Clock::now();
   holder.query("SELECT pg_advisory_unlock(2107)");
-  const auto first_done = first.get();
-  EXPECT_GT(second.get(), first_done);
-  EXPECT_GT(info.get(), first_done);
+  EXPECT_GT(first.get(), unlocked);
+  EXPECT_GT(second.get(), unlocked);
+  EXPECT_GT(info.get(), unlocked);
 }
 
 }  // namespace fw::test
