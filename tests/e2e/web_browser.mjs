@@ -5,6 +5,7 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { dropDatabase, freshDatabase, startWeb, stopWeb } from './web_support.mjs';
 
 // playwright-core is installed with the web client; find it from wherever this
 // file is kept in the repository.
@@ -40,6 +41,69 @@ export async function guardedContext(browser, allowed, options = {}) {
     return route.abort();
   });
   return { context, outside };
+}
+
+// The set-up of a browser suite: a scratch database, `fernwhistle --ui` on it, chromium,
+// and a page on the server.
+//
+//   let client;
+//   before(async () => { client = await openClient({ pg, database, fixture }); });
+//   after(() => client?.close());
+//   ... client.page, client.pageErrors, client.outside, client.server ...
+//
+// `openBrowser` alone gives the server and the browser, and `openPage(session)` a context
+// and page of their own on it, e.g. one per window size (close them with their `close`).
+// `session.allowed` is the list of origins the pages may ask; a test may add to it.
+export async function openBrowser({ pg, database, fixture }) {
+  const session = { server: null, browser: null, allowed: [] };
+  session.close = async () => {
+    try {
+      await session.browser?.close();
+    } finally {
+      stopWeb(session.server);
+      dropDatabase(pg, database);
+    }
+  };
+  try {
+    freshDatabase(pg, database, fixture);
+    session.server = await startWeb(pg, database);
+    session.allowed.push(session.server.base);
+    session.browser = await launchBrowser();
+  } catch (e) {
+    await session.close();
+    throw e;
+  }
+  return session;
+}
+
+// A guarded context on the session's browser with one page loaded from its server, the
+// page's script errors gathered in `pageErrors`. `permissions` are granted to the server's
+// origin; `prepare(page)` runs before the load, for listeners needed from the start.
+export async function openPage(session, { viewport = { width: 1400, height: 900 }, permissions, prepare } = {}) {
+  const { context, outside } = await guardedContext(session.browser, session.allowed, { viewport });
+  const pageErrors = [];
+  try {
+    if (permissions) await context.grantPermissions(permissions, { origin: session.server.base });
+    const page = await context.newPage();
+    page.on('pageerror', (e) => pageErrors.push(e.message));
+    if (prepare) await prepare(page);
+    await page.goto(session.server.base);
+    return { context, outside, page, pageErrors, close: () => context.close() };
+  } catch (e) {
+    await context.close();
+    throw e;
+  }
+}
+
+// Both of the above; `close` ends it all.
+export async function openClient(setup, pageOptions) {
+  const session = await openBrowser(setup);
+  try {
+    return { ...session, ...await openPage(session, pageOptions), close: session.close };
+  } catch (e) {
+    await session.close();
+    throw e;
+  }
 }
 
 // Screenshots go to FW_SCREENSHOT_DIR (default: a folder under the system temp dir),

@@ -9,8 +9,8 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { dropDatabase, freePort, freshDatabase, sharedServer, skip, startWeb, stopWeb } from './web_support.mjs';
-import { guardedContext, launchBrowser, screenshot } from './web_browser.mjs';
+import { freePort, sharedServer, skip, startWeb, stopWeb } from './web_support.mjs';
+import { openClient, screenshot } from './web_browser.mjs';
 
 const pg = sharedServer();
 const scratch = `fw_web_e2e_${process.pid}`;
@@ -30,31 +30,16 @@ CREATE VIEW public.user_names AS SELECT name FROM public.users;
 `;
 
 describe('web client', { skip }, () => {
-  let server;
-  let browser;
-  let context;
-  let outside;
+  let client;
   let page;
-  const allowed = [];
-  const pageErrors = [];
 
   before(async () => {
-    freshDatabase(pg, scratch, FIXTURE);
-    server = await startWeb(pg, scratch);
-    allowed.push(server.base);
-    browser = await launchBrowser();
-    ({ context, outside } = await guardedContext(browser, allowed, { viewport: { width: 1400, height: 900 } }));
-    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.base });
-    page = await context.newPage();
-    page.on('pageerror', (e) => pageErrors.push(e.message));
-    await page.goto(server.base);
+    client = await openClient({ pg, database: scratch, fixture: FIXTURE },
+      { permissions: ['clipboard-read', 'clipboard-write'] });
+    ({ page } = client);
   });
 
-  after(async () => {
-    await browser?.close();
-    stopWeb(server);
-    dropDatabase(pg, scratch);
-  });
+  after(() => client?.close());
 
   const entries = () => page.locator('.list-entry');
   const subtitle = () => page.locator('.panel-subtitle');
@@ -267,8 +252,8 @@ describe('web client', { skip }, () => {
   test('a database that is down shows the connection banner', async () => {
     const closedPort = await freePort();
     const down = await startWeb({ ...pg, port: closedPort }, scratch);
-    allowed.push(down.base);
-    const other = await context.newPage();
+    client.allowed.push(down.base);
+    const other = await client.context.newPage();
     try {
       await other.goto(down.base);
       const banner = other.locator('.banner');
@@ -284,8 +269,8 @@ describe('web client', { skip }, () => {
   });
 
   test('no script errors and no request to another host', () => {
-    assert.deepEqual(pageErrors, []);
-    assert.deepEqual(outside, []);
+    assert.deepEqual(client.pageErrors, []);
+    assert.deepEqual(client.outside, []);
   });
 });
 

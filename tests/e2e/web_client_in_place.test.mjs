@@ -5,8 +5,8 @@
 //   FW_BINARY=<path to fernwhistle> FW_TEST_PG*=... node --test tests/e2e/web_client_in_place.test.mjs
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { dropDatabase, freshDatabase, holdLock, lockWaiter, sharedServer, skip, startWeb, stopWeb } from './web_support.mjs';
-import { guardedContext, launchBrowser, screenshot } from './web_browser.mjs';
+import { holdLock, lockWaiter, sharedServer, skip } from './web_support.mjs';
+import { openClient, screenshot } from './web_browser.mjs';
 
 const pg = sharedServer();
 const scratch = `fw_web_in_place_${process.pid}`;
@@ -19,29 +19,16 @@ CREATE TABLE hr.employees (id integer, name text);
 `;
 
 describe('web client in place', { skip }, () => {
-  let server;
-  let browser;
-  let context;
-  let outside;
+  let client;
   let page;
-  const pageErrors = [];
 
   before(async () => {
-    freshDatabase(pg, scratch, FIXTURE);
-    server = await startWeb(pg, scratch);
-    browser = await launchBrowser();
-    ({ context, outside } = await guardedContext(browser, [server.base], { viewport: { width: 1400, height: 900 } }));
-    page = await context.newPage();
-    page.on('pageerror', (e) => pageErrors.push(e.message));
-    await page.goto(server.base);
+    client = await openClient({ pg, database: scratch, fixture: FIXTURE });
+    ({ page } = client);
     await page.locator('.list-entry').first().waitFor();
   });
 
-  after(async () => {
-    await browser?.close();
-    stopWeb(server);
-    dropDatabase(pg, scratch);
-  });
+  after(() => client?.close());
 
   const editor = () => page.locator('textarea.editor-input');
   const subtitle = () => page.locator('.panel-subtitle');
@@ -128,7 +115,7 @@ describe('web client in place', { skip }, () => {
   });
 
   test('no script errors and no request to another host', () => {
-    assert.deepEqual(pageErrors, []);
-    assert.deepEqual(outside, []);
+    assert.deepEqual(client.pageErrors, []);
+    assert.deepEqual(client.outside, []);
   });
 });

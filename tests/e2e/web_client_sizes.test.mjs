@@ -6,8 +6,8 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { dropDatabase, freshDatabase, psql, sharedServer, skip, startWeb, stopWeb } from './web_support.mjs';
-import { guardedContext, holdRequests, launchBrowser, screenshot } from './web_browser.mjs';
+import { psql, sharedServer, skip } from './web_support.mjs';
+import { holdRequests, openBrowser, openPage, screenshot } from './web_browser.mjs';
 
 const pg = sharedServer();
 const scratch = `fw_web_sizes_${process.pid}`;
@@ -29,50 +29,39 @@ const SIZES = [
 ];
 
 describe('web client at two window sizes', { skip }, () => {
-  let server;
-  let browser;
+  let session;
   let dupError;
-  const allowed = [];
 
   before(async () => {
-    freshDatabase(pg, scratch, FIXTURE);
-    server = await startWeb(pg, scratch);
-    allowed.push(server.base);
+    session = await openBrowser({ pg, database: scratch, fixture: FIXTURE });
     // The catalog still lists the table; every read of it now fails.
     psql(pg, 'DROP TABLE public.dup', scratch);
-    const reply = await fetch(`${server.base}/api/table/public/dup/data?offset=0&limit=500`);
+    const reply = await fetch(`${session.server.base}/api/table/public/dup/data?offset=0&limit=500`);
     assert.equal(reply.status, 500);
     dupError = (await reply.json()).error;
     assert.ok(dupError);
-    browser = await launchBrowser();
   });
 
-  after(async () => {
-    await browser?.close();
-    stopWeb(server);
-    dropDatabase(pg, scratch);
-  });
+  after(() => session?.close());
 
   for (const size of SIZES) {
     describe(`${size.width}×${size.height}`, () => {
-      let context;
-      let outside;
+      let view;
       let page;
-      const pageErrors = [];
       const shot = (name, t) => screenshot(page, `${size.name}-${name}`, t);
 
       before(async () => {
-        ({ context, outside } = await guardedContext(browser, allowed, { viewport: { width: size.width, height: size.height } }));
-        page = await context.newPage();
-        page.on('pageerror', (e) => pageErrors.push(e.message));
-        // File choosers are caught only once a listener is in place, which takes a
-        // round trip: have one from the start.
-        page.on('filechooser', () => {});
-        await page.goto(server.base);
+        view = await openPage(session, {
+          viewport: { width: size.width, height: size.height },
+          // File choosers are caught only once a listener is in place, which takes a
+          // round trip: have one from the start.
+          prepare: (p) => p.on('filechooser', () => {}),
+        });
+        ({ page } = view);
         await page.locator('.list-entry').first().waitFor();
       });
 
-      after(() => context?.close());
+      after(() => view?.close());
 
       const title = () => page.locator('.panel-title');
       const subtitle = () => page.locator('.panel-subtitle');
@@ -306,8 +295,8 @@ describe('web client at two window sizes', { skip }, () => {
       });
 
       test('no script errors and no request to another host', () => {
-        assert.deepEqual(pageErrors, []);
-        assert.deepEqual(outside, []);
+        assert.deepEqual(view.pageErrors, []);
+        assert.deepEqual(view.outside, []);
       });
     });
   }

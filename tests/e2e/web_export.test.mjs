@@ -6,8 +6,8 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { dropDatabase, freshDatabase, sharedServer, skip, startWeb, stopWeb } from './web_support.mjs';
-import { guardedContext, launchBrowser } from './web_browser.mjs';
+import { sharedServer, skip } from './web_support.mjs';
+import { openClient } from './web_browser.mjs';
 
 const pg = sharedServer();
 const scratch = `fw_web_export_${process.pid}`;
@@ -22,24 +22,15 @@ CREATE VIEW public.breaks AS
 `;
 
 describe('web client exports', { skip }, () => {
-  let server;
-  let browser;
+  let client;
   let page;
 
   before(async () => {
-    freshDatabase(pg, scratch, FIXTURE);
-    server = await startWeb(pg, scratch);
-    browser = await launchBrowser();
-    const { context } = await guardedContext(browser, [server.base], { viewport: { width: 1400, height: 900 } });
-    page = await context.newPage();
-    await page.goto(server.base);
+    client = await openClient({ pg, database: scratch, fixture: FIXTURE });
+    ({ page } = client);
   });
 
-  after(async () => {
-    await browser?.close();
-    stopWeb(server);
-    dropDatabase(pg, scratch);
-  });
+  after(() => client?.close());
 
   const openExport = async (listTab, label) => {
     await page.locator('.list-tab', { hasText: listTab }).click();
