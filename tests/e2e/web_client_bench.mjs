@@ -18,7 +18,7 @@ import { guardedContext, launchBrowser } from './web_browser.mjs';
 import { migrationScript } from './web_client_scripts.mjs';
 
 const ROWS = 20000;
-const KEYS = 20;
+const KEYS = 60;
 const RUNS = 5;
 const SWITCHES = 7;
 const SMALL_SCRIPT = 23000;
@@ -55,9 +55,13 @@ async function keystrokes(page, count, at = 1, area = 'textarea.editor-input') {
   }, area);
   const editor = page.locator(area);
   await editor.focus();
+  // the editor's caret is placed in its whole text, which its text area holds only in part
   await editor.evaluate((el, share) => {
-    const caret = share === 1 ? el.value.length : el.value.indexOf('\n', Math.floor(el.value.length * share));
-    el.setSelectionRange(caret, caret);
+    const whole = el.closest('.editor')?.sqlEditor;
+    const text = whole ? whole.text() : el.value;
+    const caret = share === 1 ? text.length : text.indexOf('\n', Math.floor(text.length * share));
+    if (whole) whole.select(caret);
+    else el.setSelectionRange(caret, caret);
   }, at);
   for (let i = 0; i < count; i += 1) {
     await page.keyboard.press(i < count / 2 ? 'x' : 'Backspace');
@@ -97,10 +101,17 @@ async function bareKeystrokes(page, text, count, layout = null) {
   }
 }
 
+// Empties the editor as a user would: select all, delete.
+async function clearEditor(page) {
+  await page.locator('textarea.editor-input').focus();
+  await page.keyboard.press('Control+A');
+  await page.keyboard.press('Delete');
+}
+
 // Puts `text` into the editor through Load File and times until its first lines are
 // drawn coloured.
 async function loadFile(page, text) {
-  await page.locator('textarea.editor-input').fill('');
+  await clearEditor(page);
   await page.evaluate(() => {
     window.fwLoad = { start: null, shown: null };
     document.querySelector('input[type=file]').addEventListener('change', () => {
@@ -113,7 +124,7 @@ async function loadFile(page, text) {
     const until = performance.now() + ${GIVE_UP_MS};
     const check = () => {
       const spans = [...document.querySelectorAll('.editor-mirror .editor-line span')];
-      if (document.querySelector('textarea.editor-input').value.length === ${text.length}
+      if (document.querySelector('.editor').sqlEditor.text().length === ${text.length}
           && spans.some((s) => s.textContent.includes(${JSON.stringify(firstWord)}))) {
         ${AFTER_PAINT}.then(() => resolve(performance.now() - window.fwLoad.start));
       } else if (performance.now() > until) {
@@ -219,6 +230,7 @@ async function main() {
     const layoutsLarge = [];
     for (const layout of LAYOUTS) layoutsLarge.push(await bareKeystrokes(page, large, KEYS, layout));
 
+    await clearEditor(page);
     await page.locator('textarea.editor-input').fill(QUERY);
 
     const keyBare = await keystrokes(page, KEYS);

@@ -7,12 +7,11 @@
 //   FW_BINARY=<path to fernwhistle> FW_TEST_PG*=... node --test tests/e2e/web_client_editor.test.mjs
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { dropDatabase, freshDatabase, sharedServer, skip, startWeb, stopWeb } from './web_support.mjs';
-import { guardedContext, launchBrowser, screenshot } from './web_browser.mjs';
+import { sharedServer, skip } from './web_support.mjs';
+import { openClient, screenshot } from './web_browser.mjs';
 import { migrationScript } from './web_client_scripts.mjs';
 
 const pg = sharedServer();
-const scratch = `fw_web_editor_${process.pid}`;
 const FIXTURE = 'CREATE TABLE public.orders (id integer, placed_at timestamp, customer_id integer);';
 
 const COLOURS = {
@@ -24,40 +23,41 @@ const COLOURS = {
 
 const WAIT = { timeout: 15000 };
 const lineOf = (text, n) => text.split('\n')[n];
+// The most a 200 KB script may put into the text area itself, wherever it is seen: the
+// view and a margin of lines around it, not the script.
+const HELD_AT_MOST = 20000;
 
 describe('web client editor with long scripts', { skip }, () => {
-  let server;
-  let browser;
-  let context;
-  let outside;
+  let client;
   let page;
-  const pageErrors = [];
 
   before(async () => {
-    freshDatabase(pg, scratch, FIXTURE);
-    server = await startWeb(pg, scratch);
-    browser = await launchBrowser();
-    ({ context, outside } = await guardedContext(browser, [server.base], { viewport: { width: 1400, height: 900 } }));
-    page = await context.newPage();
-    page.on('pageerror', (e) => pageErrors.push(e.message));
-    await page.goto(server.base);
+    client = await openClient({ pg, database: `fw_web_editor_${process.pid}`, fixture: FIXTURE });
+    ({ page } = client);
     await page.locator('.list-entry', { hasText: 'orders' }).click();
     await page.getByRole('tab', { name: /^Query/ }).click();
     await editor().waitFor();
   });
 
-  after(async () => {
-    await browser?.close();
-    stopWeb(server);
-    dropDatabase(pg, scratch);
-  });
+  after(() => client?.close());
 
   const editor = () => page.locator('textarea.editor-input');
+  // the editor's whole text and selection, which the text area holds only in part
+  const wholeText = () => page.evaluate(() => document.querySelector('.editor').sqlEditor.text());
+  const selection = () => page.evaluate(() => {
+    const { start, end } = document.querySelector('.editor').sqlEditor.selection();
+    return [start, end];
+  });
+  const held = () => editor().evaluate((el) => el.value);
 
-  async function load(text) {
-    await editor().fill('');
+  // empties the editor as a user would, then loads `text` through Load File (which the
+  // editor holds as `shown`)
+  async function load(text, shown = text) {
+    await editor().focus();
+    await page.keyboard.press('Control+A');
+    await page.keyboard.press('Delete');
     await page.locator('input[type=file]').setInputFiles({ name: 'long.sql', mimeType: 'application/sql', buffer: Buffer.from(text) });
-    await page.waitForFunction((n) => document.querySelector('textarea.editor-input').value.length === n, text.length, WAIT);
+    await page.waitForFunction((t) => document.querySelector('.editor').sqlEditor.text() === t, shown, WAIT);
   }
 
   // The spans of line `n` as the mirror draws it, once it is drawn: [text, colour].
@@ -70,11 +70,7 @@ describe('web client editor with long scripts', { skip }, () => {
   // Puts the caret at `at` and lets the browser bring it into view.
   async function caretTo(at) {
     await editor().focus();
-    await editor().evaluate((el, pos) => {
-      el.setSelectionRange(pos, pos);
-      el.blur();
-      el.focus();
-    }, at);
+    await page.evaluate((pos) => document.querySelector('.editor').sqlEditor.select(pos), at);
     await page.keyboard.press('ArrowLeft');
     await page.keyboard.press('ArrowRight');
   }
@@ -97,10 +93,10 @@ describe('web client editor with long scripts', { skip }, () => {
     ['a block comment', `/* opened here\n${filler}*/ SELECT 2`, [['SELECT 1;', COLOURS.comment]],
       [['*/', COLOURS.comment], [' ', 'rgb(212, 212, 216)'], ['SELECT', COLOURS.keyword], [' ', 'rgb(212, 212, 216)'], ['2', COLOURS.number]]],
     ['a string', `SELECT 'opened here\n${filler}' AS s`, [['SELECT 1;', COLOURS.string]],
-      [["'", COLOURS.string], [' ', 'rgb(212, 212, 216)'], ['AS', COLOURS.keyword], [' ', 'rgb(212, 212, 216)'], ['s', 'rgb(212, 212, 216)']]],
+      [["'", COLOURS.string], [' ', 'rgb(212, 212, 216)'], ['AS', COLOURS.keyword], [' s', 'rgb(212, 212, 216)']]],
     ['a dollar-quoted body', `DO $body$\n${filler.replaceAll('1;', "'it''s';")}$body$ LANGUAGE sql`,
       [["SELECT 'it''s';", COLOURS.string]],
-      [['$body$', COLOURS.string], [' ', 'rgb(212, 212, 216)'], ['LANGUAGE', 'rgb(212, 212, 216)'], [' ', 'rgb(212, 212, 216)'], ['sql', 'rgb(212, 212, 216)']]],
+      [['$body$', COLOURS.string], [' LANGUAGE sql', 'rgb(212, 212, 216)']]],
   ]) {
     test(`${what} opened 5,000 lines above the end still colours the last lines after scrolling there`, async () => {
       await load(text);
@@ -145,13 +141,13 @@ describe('web client editor with long scripts', { skip }, () => {
     const { text, lines, n, at } = await caretInMiddle();
     await page.keyboard.type('/* ');
     const edited = `${text.slice(0, at)}/* ${text.slice(at)}`;
-    assert.equal(await editor().inputValue(), edited);
-    assert.deepEqual(await editor().evaluate((el) => [el.selectionStart, el.selectionEnd]), [at + 3, at + 3]);
+    assert.equal(await wholeText(), edited);
+    assert.deepEqual(await selection(), [at + 3, at + 3]);
     // the comment now reaches over the lines below, and not above
     assert.deepEqual((await drawnLine(n + 1)).map(([, c]) => c), [COLOURS.comment]);
     assert.equal((await drawnLine(n - 1))[0][1], COLOURS.keyword);
     for (let i = 0; i < 3; i += 1) await page.keyboard.press('Backspace');
-    assert.equal(await editor().inputValue(), text);
+    assert.equal(await wholeText(), text);
     const below = await drawnLine(n + 1);
     assert.equal(below.map(([t]) => t).join(''), lines[n + 1]);
     assert.equal(below[0][1], COLOURS.keyword, 'the lines below are code again');
@@ -165,11 +161,121 @@ describe('web client editor with long scripts', { skip }, () => {
     await page.getByRole('option', { name: 'public.orders.customer_id', exact: true }).waitFor(WAIT);
     await page.keyboard.press('Enter');
     const accepted = `${text.slice(0, at)}order by public.orders.customer_id${text.slice(at)}`;
-    assert.equal(await editor().inputValue(), accepted);
+    assert.equal(await wholeText(), accepted);
     const caret = at + 'order by public.orders.customer_id'.length;
-    assert.deepEqual(await editor().evaluate((el) => [el.selectionStart, el.selectionEnd]), [caret, caret]);
+    assert.deepEqual(await selection(), [caret, caret]);
     assert.equal(await page.getByRole('option').count(), 0);
     assert.equal((await drawnLine(n)).map(([t]) => t).join(''), lineOf(accepted, n));
+  });
+
+  // Scrolls what scrolls the editor (the nearest box around it that scrolls, or the
+  // page) to `share` of its way, without moving the caret, and waits until line `line`
+  // is drawn.
+  async function scrollEditor(share, line) {
+    await page.evaluate((s) => {
+      let el = document.querySelector('.editor');
+      const scrolls = (e) => e.scrollHeight > e.clientHeight + 1 && /auto|scroll/.test(getComputedStyle(e).overflowY);
+      while (el && !scrolls(el)) el = el.parentElement;
+      const box = el ?? document.scrollingElement;
+      box.scrollTop = s * (box.scrollHeight - box.clientHeight);
+    }, share);
+    await page.locator(`.editor-mirror [data-line="${line}"]`).waitFor(WAIT);
+  }
+
+  test('the text area holds only the part of a 200 KB script near the view, wherever it is seen', async () => {
+    const text = migrationScript(200000);
+    const lines = text.split('\n').length;
+    await load(text);
+    for (const [where, go] of [
+      ['at the top', () => scrollEditor(0, 0)],
+      ['in the middle', () => scrollEditor(0.5, Math.floor(lines / 2))],
+      ['at the end', () => scrollEditor(1, lines - 1)],
+    ]) {
+      await go();
+      const value = await held();
+      assert.ok(value.length <= HELD_AT_MOST, `${value.length} characters held ${where}`);
+      const drawn = await page.locator('.editor-mirror .editor-line').evaluateAll((els) => els.map((e) => Number(e.dataset.line)));
+      assert.ok(text.includes(value), `the text area holds a part of the script ${where}`);
+      assert.ok(value.includes(drawn.map((n) => lineOf(text, n)).join('\n')), `it holds the lines drawn ${where}`);
+    }
+  });
+
+  test('select-all takes the whole of a long script: typing replaces it, cutting empties it, undo brings it back', async () => {
+    const { text } = await caretInMiddle();
+    await page.keyboard.press('Control+A');
+    assert.deepEqual(await selection(), [0, text.length]);
+    assert.equal((await held()).length, text.length, 'the text area holds what is selected');
+    // the text area's own select-all (its menu's) means the whole text too
+    await caretTo(1);
+    await editor().evaluate((el) => el.select());
+    await page.waitForFunction((n) => document.querySelector('textarea.editor-input').value.length === n, text.length, WAIT);
+    assert.deepEqual(await selection(), [0, text.length]);
+    await page.keyboard.type('x');
+    assert.equal(await wholeText(), 'x');
+    await page.keyboard.press('Control+Z');
+    assert.equal(await wholeText(), text);
+    assert.deepEqual(await selection(), [0, text.length]);
+    await page.keyboard.press('Control+X');
+    assert.equal(await wholeText(), '');
+    await page.keyboard.press('Control+Z');
+    assert.equal(await wholeText(), text);
+  });
+
+  test('undo and redo reach edits made far apart in a long script, and bring each into view', async () => {
+    const { text, n, at } = await caretInMiddle();
+    const typed = `${text.slice(0, at)}abc${text.slice(at)}`;
+    await page.keyboard.type('abc');
+    await endOfText();
+    await page.keyboard.type('xyz');
+    assert.equal(await wholeText(), `${typed}xyz`);
+    await page.keyboard.press('Control+Z');
+    assert.equal(await wholeText(), typed);
+    await page.keyboard.press('Control+Z');
+    assert.equal(await wholeText(), text);
+    assert.deepEqual(await selection(), [at, at]);
+    await page.locator(`.editor-mirror [data-line="${n}"]`).waitFor(WAIT);
+    await page.keyboard.press('Control+Shift+Z');
+    assert.equal(await wholeText(), typed);
+    assert.deepEqual(await selection(), [at + 3, at + 3]);
+    await page.keyboard.type('d');
+    await page.keyboard.press('Control+Y');
+    assert.equal(await wholeText(), `${text.slice(0, at)}abcd${text.slice(at)}`, 'a new edit ends what can be redone');
+  });
+
+  test('a key typed after scrolling away from the caret goes in at the caret, which comes back into view', async () => {
+    const { text, n, at } = await caretInMiddle();
+    await scrollEditor(0, 0);
+    assert.equal(await page.locator(`.editor-mirror [data-line="${n}"]`).count(), 0);
+    assert.equal(await editor().evaluate((el) => getComputedStyle(el).caretColor), 'rgba(0, 0, 0, 0)',
+      'no caret shows in the lines seen');
+    await page.keyboard.type('q');
+    assert.equal(await wholeText(), `${text.slice(0, at)}q${text.slice(at)}`);
+    await page.locator(`.editor-mirror [data-line="${n}"]`).waitFor(WAIT);
+    assert.equal(await editor().evaluate((el) => getComputedStyle(el).caretColor), 'rgb(110, 231, 183)');
+  });
+
+  test('a click far down a long script puts the caret where it lands; a shift-click selects from the caret above', async () => {
+    const text = migrationScript(200000);
+    const lines = text.split('\n');
+    await load(text);
+    await startOfText();
+    await scrollEditor(1, lines.length - 1);
+    const k = lines.findLastIndex((l) => l.startsWith('INSERT INTO'));
+    const target = page.locator(`.editor-mirror [data-line="${k}"]`);
+    await target.waitFor(WAIT);
+    const at = lines.slice(0, k).join('\n').length + 1;
+    const click = async (modifiers) => {
+      const box = await target.boundingBox();
+      await page.mouse.click(box.x + 1, box.y + box.height / 2, { modifiers });
+    };
+    await page.keyboard.down('Shift');
+    await click();
+    await page.keyboard.up('Shift');
+    assert.deepEqual(await selection(), [0, at]);
+    await click();
+    assert.deepEqual(await selection(), [at, at]);
+    await page.keyboard.type('Z');
+    assert.equal(await wholeText(), `${text.slice(0, at)}Z${text.slice(at)}`);
   });
 
   test('long, wide and tabbed lines wrap in the mirror as in the text area', async (t) => {
@@ -186,9 +292,9 @@ describe('web client editor with long scripts', { skip }, () => {
     const check = () => page.evaluate(() => {
       const area = document.querySelector('textarea.editor-input');
       const copy = Object.assign(area.cloneNode(), { tabIndex: -1 });
-      Object.assign(copy.style, { height: '0px', minHeight: '0px', overflow: 'hidden' });
+      Object.assign(copy.style, { height: '0px', minHeight: '0px', overflow: 'hidden', paddingTop: '', paddingBottom: '' });
       area.parentElement.append(copy);
-      const rows = area.value.split('\n');
+      const rows = document.querySelector('.editor').sqlEditor.text().split('\n');
       const drawn = document.querySelector('.editor-lines').getBoundingClientRect().top;
       const tops = [...document.querySelectorAll('.editor-mirror .editor-line')].map((line) => {
         const n = Number(line.dataset.line);
@@ -213,16 +319,15 @@ describe('web client editor with long scripts', { skip }, () => {
 
   test('a file with CR LF and lone CR line ends is coloured line by line as the text area shows it', async () => {
     const file = "SELECT 1;\r\n/* note\r\nstill note */ SELECT 'a';\rSELECT 2;\r\n";
-    await editor().fill('');
-    await page.locator('input[type=file]').setInputFiles({ name: 'crlf.sql', mimeType: 'application/sql', buffer: Buffer.from(file) });
     const shown = 'SELECT 1;\n/* note\nstill note */ SELECT \'a\';\nSELECT 2;\n';
-    await page.waitForFunction((t) => document.querySelector('textarea.editor-input').value === t, shown, WAIT);
+    await load(file, shown);
+    assert.equal(await held(), shown);
     assert.deepEqual(await page.locator('.editor-mirror .editor-line').allTextContents(), shown.split('\n'));
     assert.deepEqual((await drawnLine(3))[0], ['SELECT', COLOURS.keyword]);
   });
 
   test('no script errors and no request to another host', () => {
-    assert.deepEqual(pageErrors, []);
-    assert.deepEqual(outside, []);
+    assert.deepEqual(client.pageErrors, []);
+    assert.deepEqual(client.outside, []);
   });
 });

@@ -40,13 +40,14 @@ export default function QueryPanel({
     }
   }, [hidden, results, selectedResultIdx, error]);
 
-  // Where the caret goes once an accepted completion is in the text area.
+  // Where the caret goes once an accepted completion is in the editor.
+  const editorRef = useRef(null);
   const caretAfterAccept = useRef(null);
   useLayoutEffect(() => {
     const at = caretAfterAccept.current;
     caretAfterAccept.current = null;
-    if (at !== null) queryRef.current?.setSelectionRange(at, at);
-  }, [sql, queryRef]);
+    if (at !== null) editorRef.current?.select(at);
+  }, [sql]);
 
   const edit = (text, caret) => {
     setSql(text);
@@ -56,8 +57,8 @@ export default function QueryPanel({
   };
 
   const accept = (clicked) => {
-    const area = queryRef.current;
-    const accepted = acceptCompletion(sql, completions, selected, clicked, area ? area.selectionStart : sql.length);
+    const editor = editorRef.current;
+    const accepted = acceptCompletion(sql, completions, selected, clicked, editor ? editor.selection().start : sql.length);
     if (accepted === null) return;
     caretAfterAccept.current = accepted.caret;
     setSql(accepted.text);
@@ -77,6 +78,7 @@ export default function QueryPanel({
           sql={sql}
           onEdit={edit}
           textRef={queryRef}
+          editorRef={editorRef}
           completions={completions}
           selected={selected}
           onSelect={setSelected}

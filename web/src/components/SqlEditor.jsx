@@ -1,29 +1,32 @@
-import { useEffect, useLayoutEffect, useRef } from 'react';
+import { useEffect, useImperativeHandle, useLayoutEffect, useRef } from 'react';
 import useEditorView from '../hooks/useEditorView.js';
+import useTextWindow from '../hooks/useTextWindow.js';
 import CompletionPopup from './CompletionPopup.jsx';
 import EditorMirror from './EditorMirror.jsx';
 
 const BLUR_CLOSE_MS = 150;
 
-// A transparent text area laid over a mirror that shows the coloured text.
+// A transparent text area laid over a mirror that shows the coloured text. The text
+// area holds the part of the text near the view (see useTextWindow); `editorRef` gets
+// the editor's text and selection as a whole: { text(), selection(), select(start, end) }.
+// The editor's element carries the same as `sqlEditor`, for whoever has only the page.
 export default function SqlEditor({
-  sql, onEdit, textRef, completions, selected, onSelect, onAccept, onClose, onRun,
+  sql, onEdit, textRef, editorRef, completions, selected, onSelect, onAccept, onClose, onRun,
 }) {
+  const boxRef = useRef(null);
   const mirrorRef = useRef(null);
   const measureRef = useRef(null);
   const blurTimer = useRef(null);
   const view = useEditorView(sql, textRef, measureRef);
+  const held = useTextWindow({
+    sql, index: view.index, rows: view.rows, view: { first: view.first, end: view.end }, areaRef: textRef, onEdit,
+  });
+  useImperativeHandle(editorRef, () => held.editor);
+  useLayoutEffect(() => {
+    boxRef.current.sqlEditor = held.editor;
+  });
 
   useEffect(() => () => clearTimeout(blurTimer.current), []);
-
-  // The text area keeps its own text while the user edits it; only text put in from
-  // elsewhere (a loaded file, an accepted completion, the text kept while the tab was
-  // away) is written into it. (Kept in step by React, it would also be given the whole
-  // text as its default content on every key.)
-  useLayoutEffect(() => {
-    const area = textRef.current;
-    if (area.value !== sql) area.value = sql;
-  }, [sql, textRef]);
 
   const onKeyDown = (e) => {
     if (e.key === 's' && (e.ctrlKey || e.metaKey)) {
@@ -31,7 +34,7 @@ export default function SqlEditor({
       onRun();
       return;
     }
-    if (completions.length === 0) return;
+    if (held.onKeyDown(e) || completions.length === 0) return;
     if (e.key === 'ArrowDown') {
       e.preventDefault();
       onSelect(Math.min(selected + 1, completions.length - 1));
@@ -57,7 +60,7 @@ export default function SqlEditor({
   };
 
   return (
-    <div className="editor">
+    <div className="editor" ref={boxRef}>
       <EditorMirror ref={mirrorRef} empty={!sql} view={view} />
       <div className="editor-measure" ref={measureRef} aria-hidden="true" />
       <textarea
@@ -69,8 +72,10 @@ export default function SqlEditor({
         autoCorrect="off"
         autoComplete="off"
         aria-label="SQL"
-        onChange={(e) => onEdit(e.target.value, e.target.selectionStart)}
+        onChange={held.onInput}
         onKeyDown={onKeyDown}
+        onKeyUp={held.onKeyUp}
+        onMouseDown={held.onMouseDown}
         onScroll={onScroll}
         onBlur={onBlur}
         onFocus={() => clearTimeout(blurTimer.current)}

@@ -56,3 +56,20 @@ export function visibleBand(area, ownClip) {
   const origin = inner + PAD_PX - area.scrollTop;
   return { top: top - origin, bottom: Math.max(top, bottom) - origin };
 }
+
+// Scrolls the text area (when it scrolls its own text) and whatever scrolls around it so
+// that the row `top` pixels below the top of its text, padding included, can be seen.
+export function revealRow(area, top) {
+  if (area.scrollHeight > area.clientHeight + 1) {
+    if (top < area.scrollTop) area.scrollTop = top;
+    else if (top + LINE_PX > area.scrollTop + area.clientHeight) area.scrollTop = top + LINE_PX - area.clientHeight;
+  }
+  const marker = document.createElement('div');
+  Object.assign(marker.style, {
+    position: 'absolute', left: '0', width: '1px', height: `${LINE_PX}px`, visibility: 'hidden', pointerEvents: 'none',
+    top: `${area.offsetTop + area.clientTop + top - area.scrollTop}px`,
+  });
+  area.parentElement.append(marker);
+  marker.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+  marker.remove();
+}

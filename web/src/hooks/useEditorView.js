@@ -95,5 +95,5 @@ export default function useEditorView(sql, areaRef, measureRef) {
     areaRef.current.style.height = `${height}px`;
   }, [sql, height, areaRef]);
 
-  return { index, first: shown.first, end: shown.end, topPx: shown.firstRow * LINE_PX, contentPx, width: metrics.width };
+  return { index, rows, first: shown.first, end: shown.end, topPx: shown.firstRow * LINE_PX, contentPx, width: metrics.width };
 }

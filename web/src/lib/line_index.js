@@ -34,7 +34,7 @@ export function lineOf(index, i) {
 const BLOCK = 1024;
 
 // How many leading characters `a` and `b` share, compared a block at a time.
-function commonPrefix(a, b) {
+export function commonPrefix(a, b) {
   const n = Math.min(a.length, b.length);
   let i = 0;
   while (i + BLOCK <= n && a.slice(i, i + BLOCK) === b.slice(i, i + BLOCK)) i += BLOCK;
@@ -43,7 +43,7 @@ function commonPrefix(a, b) {
 }
 
 // How many trailing characters they share, not reaching back past `floor` in either.
-function commonSuffix(a, b, floor) {
+export function commonSuffix(a, b, floor) {
   const n = Math.min(a.length, b.length) - floor;
   let k = 0;
   while (k + BLOCK <= n && a.slice(a.length - k - BLOCK, a.length - k) === b.slice(b.length - k - BLOCK, b.length - k)) {
@@ -54,7 +54,7 @@ function commonSuffix(a, b, floor) {
 }
 
 // The last line that starts at or before `pos`.
-function lineAt(starts, pos) {
+export function lineAt(starts, pos) {
   let lo = 0;
   let hi = starts.length - 1;
   while (lo < hi) {
