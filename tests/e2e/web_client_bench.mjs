@@ -12,13 +12,14 @@
 //
 //   FW_BINARY=<path to fernwhistle> FW_TEST_PG*=... node tests/e2e/web_client_bench.mjs
 // (cd web && npm run bench; scripts/bench web_client builds and runs it with its own database)
-import { dropDatabase, freshDatabase, sharedServer, startWeb, stopWeb, env } from './web_support.mjs';
+import { dropDatabase, freshDatabase, sharedServer, sleep, startWeb, stopWeb, env } from './web_support.mjs';
 import { createServer } from 'node:http';
 import { guardedContext, launchBrowser } from './web_browser.mjs';
 import { migrationScript } from './web_client_scripts.mjs';
 
 const ROWS = 20000;
 const KEYS = 60;
+const FRAME_MS = 1000 / 60;
 const RUNS = 5;
 const SWITCHES = 7;
 const SMALL_SCRIPT = 23000;
@@ -64,6 +65,10 @@ async function keystrokes(page, count, at = 1, area = 'textarea.editor-input') {
     else el.setSelectionRange(caret, caret);
   }, at);
   for (let i = 0; i < count; i += 1) {
+    // each key at another point of the frame, the same points for every case: a key sent
+    // right after the last one was drawn lands at the same point each time, and whether
+    // that point is just before or just after a frame would decide the whole figure
+    await sleep(((i * 7) % count) / count * FRAME_MS);
     await page.keyboard.press(i < count / 2 ? 'x' : 'Backspace');
     await page.waitForFunction((n) => window.fwKeyTimes.length === n, i + 1);
   }

@@ -254,6 +254,36 @@ describe('web client editor with long scripts', { skip }, () => {
     assert.equal(await editor().evaluate((el) => getComputedStyle(el).caretColor), 'rgb(110, 231, 183)');
   });
 
+  test('Page Down in a long script in a tall window moves the caret a whole view down', async () => {
+    await page.setViewportSize({ width: 1400, height: 1600 });
+    try {
+      const { text, n } = await caretInMiddle();
+      const lineOfCaret = async () => text.slice(0, (await selection())[0]).split('\n').length - 1;
+      // the rows of the editor that can be seen
+      const seen = await page.evaluate(() => {
+        const box = document.querySelector('textarea.editor-input').getBoundingClientRect();
+        return Math.floor((Math.min(innerHeight, box.bottom) - Math.max(0, box.top)) / 18);
+      });
+      // the caret's line brought to the bottom of what is seen, so that a page down
+      // reaches as far below the view as it can
+      await page.evaluate((line) => {
+        let el = document.querySelector('.editor');
+        const scrolls = (e) => e.scrollHeight > e.clientHeight + 1 && /auto|scroll/.test(getComputedStyle(e).overflowY);
+        while (el && !scrolls(el)) el = el.parentElement;
+        const box = el ?? document.scrollingElement;
+        box.scrollTop -= innerHeight - document.querySelector(`.editor-mirror [data-line="${line}"]`).getBoundingClientRect().bottom;
+      }, n);
+      await page.locator(`.editor-mirror [data-line="${n + Math.floor(seen / 2)}"]`).waitFor(WAIT);
+      await page.keyboard.press('PageDown');
+      const moved = (await lineOfCaret()) - n;
+      // (the browser moves a page by seven eighths of what is seen)
+      assert.ok(moved >= 0.85 * seen && moved <= seen, `moved ${moved} lines, ${seen} seen`);
+      assert.equal(await wholeText(), text);
+    } finally {
+      await page.setViewportSize({ width: 1400, height: 900 });
+    }
+  });
+
   test('a click far down a long script puts the caret where it lands; a shift-click selects from the caret above', async () => {
     const text = migrationScript(200000);
     const lines = text.split('\n');

@@ -17,9 +17,10 @@ export default function SqlEditor({
   const mirrorRef = useRef(null);
   const measureRef = useRef(null);
   const blurTimer = useRef(null);
-  const view = useEditorView(sql, textRef, measureRef);
+  const editRef = useRef(null);
+  const view = useEditorView(sql, textRef, measureRef, editRef);
   const held = useTextWindow({
-    sql, index: view.index, rows: view.rows, view: { first: view.first, end: view.end }, areaRef: textRef, onEdit,
+    sql, index: view.index, rows: view.rows, view: { first: view.first, end: view.end }, areaRef: textRef, editRef, onEdit,
   });
   useImperativeHandle(editorRef, () => held.editor);
   useLayoutEffect(() => {

@@ -4,7 +4,8 @@ import { indexLines, updateLines } from '../lib/line_index.js';
 import { allRows, linesInRows, rowCounter, updateRows } from '../lib/line_rows.js';
 import { LINE_PX, PAD_PX, measureRows, textMetrics, visibleBand } from './editor_measure.js';
 
-// Rows drawn around the visible ones: at least this many, and a whole view's worth.
+// Rows drawn around the visible ones: at least this many, and half a view's worth
+// (the text area holds no more than these and a few, so each is paid for on every key).
 const MARGIN_ROWS = 24;
 // The drawn rows move in steps of this many, so scrolling redraws now and then.
 const STEP_ROWS = 16;
@@ -13,8 +14,9 @@ const NO_METRICS = { width: 0, charWidth: 0, frame: 2 };
 
 // What the editor's mirror draws and how tall the text area is, for the text `sql`:
 // the line index and the rows of each line follow the text edit by edit, and only the
-// lines near the visible part of the text area are handed out to be drawn.
-export default function useEditorView(sql, areaRef, measureRef) {
+// lines near the visible part of the text area are handed out to be drawn. `editRef`
+// may hold the edit that made `sql` ({ text, at, removed, inserted }).
+export default function useEditorView(sql, areaRef, measureRef, editRef) {
   const [metrics, setMetrics] = useState(NO_METRICS);
   const [band, setBand] = useState({ from: 0, to: 4 * STEP_ROWS });
   // the last index and rows, which the next text or width only brings up to date
@@ -23,14 +25,15 @@ export default function useEditorView(sql, areaRef, measureRef) {
   const { index, rows } = useMemo(() => {
     const count = rowCounter({ ...metrics, measure: (lines) => measureRows(measureRef.current, lines, metrics.width) });
     const prev = model.current;
-    const next = prev ? updateLines(prev.index, sql) : indexLines(sql);
+    const edit = editRef.current?.text === sql ? editRef.current : null;
+    const next = prev ? updateLines(prev.index, sql, edit) : indexLines(sql);
     model.current = {
       index: next,
       rows: prev && prev.metrics === metrics ? updateRows(prev.rows, next, count) : allRows(next, count),
       metrics,
     };
     return model.current;
-  }, [sql, metrics, measureRef]);
+  }, [sql, metrics, measureRef, editRef]);
 
   const shown = linesInRows(rows, band.from, band.to);
   const contentPx = shown.totalRows * LINE_PX;
@@ -41,7 +44,7 @@ export default function useEditorView(sql, areaRef, measureRef) {
     const area = areaRef.current;
     if (!area) return;
     const { top, bottom } = visibleBand(area, area.clientHeight + 1 < contentRef.current + 2 * PAD_PX);
-    const margin = Math.max(bottom - top, MARGIN_ROWS * LINE_PX);
+    const margin = Math.max((bottom - top) / 2, MARGIN_ROWS * LINE_PX);
     const from = Math.max(0, Math.floor((top - margin) / LINE_PX / STEP_ROWS) * STEP_ROWS);
     const to = Math.max(from + STEP_ROWS, Math.ceil((bottom + margin) / LINE_PX / STEP_ROWS) * STEP_ROWS);
     setBand((b) => (b.from === from && b.to === to ? b : { from, to }));

@@ -25,10 +25,11 @@ const rowsBefore = (rows, line) => {
 // whole text; select-all, Ctrl+Home/End and undo work on the whole text.
 //
 // `index` and `rows` are the line index and wrapped rows of `sql`, `view` the lines
-// the mirror draws. `onEdit(text, caret)` gets every edit made in the editor. Returns
+// the mirror draws. `onEdit(text, caret)` gets every edit made in the editor, and
+// `editRef` where in the text it was made ({ text, at, removed, inserted }). Returns
 // the event handlers for the text area and an object that reads and sets the editor's
 // text and selection as a whole: { text(), selection(), select(start, end) }.
-export default function useTextWindow({ sql, index, rows, view, areaRef, onEdit }) {
+export default function useTextWindow({ sql, index, rows, view, areaRef, editRef, onEdit }) {
   const latest = useRef(null);
   latest.current = { sql, index, rows, view, onEdit };
   // `doc`: the text the window was cut from; `start`/`stop`: its offsets there;
@@ -204,10 +205,12 @@ export default function useTextWindow({ sql, index, rows, view, areaRef, onEdit 
     const p = commonPrefix(before, local);
     const s = commonSuffix(before, local, p);
     const after = { start: w.start + area.selectionStart, end: w.start + area.selectionEnd, dir: area.selectionDirection };
-    w.history = record(w.history, {
+    const edit = {
       at: w.start + p, removed: before.slice(p, before.length - s), inserted: local.slice(p, local.length - s),
       before: w.selBefore ?? after, after, kind: e.nativeEvent?.inputType ?? '', time: e.timeStamp,
-    });
+    };
+    w.history = record(w.history, edit);
+    editRef.current = { text: doc, at: edit.at, removed: edit.removed.length, inserted: edit.inserted.length };
     w.selBefore = null;
     Object.assign(w, { value: local, stop: w.start + local.length, end: w.first + newlines(local) + 1, doc, follow: true });
     if (w.parked) {
@@ -224,6 +227,16 @@ export default function useTextWindow({ sql, index, rows, view, areaRef, onEdit 
     if (w.parked && !MODIFIER_KEYS.has(e.key)) selectRange(w.parkedSel);
     const mod = (e.ctrlKey || e.metaKey) && !e.altKey;
     const key = e.key.length === 1 ? e.key.toLowerCase() : e.key;
+    if ((key === 'PageDown' || key === 'PageUp') && !mod) {
+      // a page key moves the caret by a view, past what the window holds beyond the view
+      const { view } = latest.current;
+      const sel = selection();
+      const sl = selLines(sel);
+      const from = nearView(view, sl) ? view : { first: sl.first, end: sl.last + 1 };
+      const page = view.end - view.first;
+      place(windowFor({ lines: lines(), view: { first: from.first - page, end: from.end + page }, sel: sl }), sel);
+      return false;
+    }
     if (mod && key === 'z') step(e.shiftKey ? redo : undo);
     else if (mod && key === 'y' && e.ctrlKey && !e.shiftKey) step(redo);
     else if (mod && key === 'a' && !e.shiftKey) selectAll();
