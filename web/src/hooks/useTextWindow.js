@@ -178,8 +178,10 @@ export default function useTextWindow({ sql, index, rows, view, areaRef, editRef
       if (!w.parked && area.selectionStart === 0 && area.selectionEnd === area.value.length
           && (w.first > 0 || w.end < lines())) selectAll();
     };
-    const mouseUp = () => {
-      if (!w.mouseDown) return;
+    // the press ends with its release, or with a drag of the selected text, or unseen
+    // (released outside the window): a move without a button down says so
+    const mouseUp = (e) => {
+      if (!w.mouseDown || (e.type === 'mousemove' && e.buttons !== 0)) return;
       w.mouseDown = false;
       settle(false);
     };
@@ -187,15 +189,17 @@ export default function useTextWindow({ sql, index, rows, view, areaRef, editRef
     area.addEventListener('select', selectedAll);
     area.addEventListener('compositionstart', start);
     area.addEventListener('compositionend', end);
-    window.addEventListener('mouseup', mouseUp, true);
+    const releases = ['mouseup', 'mousemove', 'dragend', 'blur'];
+    for (const type of releases) window.addEventListener(type, mouseUp, true);
     return () => {
       area.removeEventListener('beforeinput', beforeInput);
       area.removeEventListener('select', selectedAll);
       area.removeEventListener('compositionstart', start);
       area.removeEventListener('compositionend', end);
-      window.removeEventListener('mouseup', mouseUp, true);
+      for (const type of releases) window.removeEventListener(type, mouseUp, true);
     };
-  });
+    // (what the listeners call reads the latest text and window through refs)
+  }, [areaRef]);
 
   const onInput = (e) => {
     const area = e.target;
