@@ -19,6 +19,7 @@ import { migrationScript } from './web_client_scripts.mjs';
 
 const ROWS = 20000;
 const KEYS = 60;
+const WARM_UP_KEYS = 20;
 const FRAME_MS = 1000 / 60;
 const RUNS = 5;
 const SWITCHES = 7;
@@ -64,15 +65,17 @@ async function keystrokes(page, count, at = 1, area = 'textarea.editor-input') {
     if (whole) whole.select(caret);
     else el.setSelectionRange(caret, caret);
   }, at);
-  for (let i = 0; i < count; i += 1) {
+  const keys = count + WARM_UP_KEYS;
+  for (let i = 0; i < keys; i += 1) {
     // each key at another point of the frame, the same points for every case: a key sent
     // right after the last one was drawn lands at the same point each time, and whether
     // that point is just before or just after a frame would decide the whole figure
-    await sleep(((i * 7) % count) / count * FRAME_MS);
-    await page.keyboard.press(i < count / 2 ? 'x' : 'Backspace');
+    await sleep(((i * 7) % keys) / keys * FRAME_MS);
+    await page.keyboard.press(i % 20 < 10 ? 'x' : 'Backspace');
     await page.waitForFunction((n) => window.fwKeyTimes.length === n, i + 1);
   }
-  return median(await page.evaluate(() => window.fwKeyTimes));
+  // the first keys of each case only warm the page's code up
+  return median((await page.evaluate(() => window.fwKeyTimes)).slice(WARM_UP_KEYS));
 }
 
 // Keystrokes into a plain text area that holds `text` in the editor's place (the
