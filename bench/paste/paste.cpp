@@ -4,7 +4,7 @@
 // last one is on screen. The paste is followed by "?", which opens the help overlay, so
 // that frame is the first to show the help. Each size runs in a fresh process; the
 // baseline is that "?" alone. A paste's cost is linear in its size when a megabyte costs
-// ten times what 100 KB costs, over the baseline.
+// ten times what 100 KB costs, over the baseline. Each figure is the median of a few runs.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -162,6 +162,21 @@ double paste_seconds(const fw::ConnectionConfig& c, std::size_t bytes, bool brac
   return shown ? seconds : -1;
 }
 
+// A bracketed 100 KB paste costs about a millisecond over the baseline, within the noise
+// of one run: each size is pasted a few times and the median kept.
+constexpr int RUNS = 5;
+
+double median_paste_seconds(const fw::ConnectionConfig& c, std::size_t bytes, bool bracketed) {
+  std::vector<double> runs;
+  for (int i = 0; i < RUNS; ++i) {
+    const double t = paste_seconds(c, bytes, bracketed);
+    if (t < 0) return -1;
+    runs.push_back(t);
+  }
+  std::nth_element(runs.begin(), runs.begin() + RUNS / 2, runs.end());
+  return runs[RUNS / 2];
+}
+
 }  // namespace
 
 int main() {
@@ -188,7 +203,7 @@ int main() {
     double baseline = 0;
     double t_100k = -1;
     for (const auto& size : sizes) {
-      const double t = paste_seconds(c, size.bytes, bracketed);
+      const double t = median_paste_seconds(c, size.bytes, bracketed);
       if (t < 0) {
         std::printf("%-10s failed: the frame after the paste never showed\n", size.label);
         status = 1;
