@@ -6,6 +6,8 @@
 //   - Load File of a 200 KB script → its first lines shown coloured;
 //   - beside them, the floor of the browser's own text area: a plain one holding the
 //     same script in the editor's place, with the client's style but none of its code;
+//   the cases of typing take turns, a few keys each round, so that a machine that is
+//   quicker in one minute than in the next weighs on every case alike;
 //   - a keystroke in the editor with a 20,000 × 7 result shown, against one with no result;
 //   - showing the Query tab again after Browse;
 //   - Run → rows shown, against the browser showing a static page with the same table.
@@ -18,8 +20,11 @@ import { guardedContext, launchBrowser } from './web_browser.mjs';
 import { migrationScript } from './web_client_scripts.mjs';
 
 const ROWS = 20000;
-const KEYS = 60;
-const WARM_UP_KEYS = 20;
+// keys typed into each case: its turns of typing, the keys of each turn, and a first
+// turn of each that only warms the page's code up
+const ROUNDS = 6;
+const ROUND_KEYS = 20;
+const KEYS = ROUNDS * ROUND_KEYS;
 const FRAME_MS = 1000 / 60;
 const RUNS = 5;
 const SWITCHES = 7;
@@ -45,16 +50,36 @@ const ms = (x) => `${x.toFixed(1).padStart(7)} ms`;
 // In the page: resolves once the frame after the one now under way has been drawn.
 const AFTER_PAINT = 'new Promise((r) => requestAnimationFrame(() => setTimeout(r)))';
 
-// `at` is where the caret stands, as a share of the text (1: its end).
-async function keystrokes(page, count, at = 1, area = 'textarea.editor-input') {
-  await page.evaluate((selector) => {
-    window.fwKeyTimes = [];
-    const area = document.querySelector(selector);
-    area.onkeydown = (e) => {
-      const start = e.timeStamp;
-      requestAnimationFrame(() => setTimeout(() => window.fwKeyTimes.push(performance.now() - start)));
-    };
-  }, area);
+// Times the keys typed while `window.fwTiming` is set: from the key's event until the
+// frame that shows its effect has been drawn (`shown`), and of that the page's own work,
+// the key's handling and the drawing of that frame, without the wait for it (`work`).
+function timeKeys(page) {
+  return page.evaluate(() => {
+    window.fwKeys = [];
+    let key = null;
+    document.addEventListener('keydown', (e) => {
+      if (!window.fwTiming) return;
+      const k = { event: e.timeStamp, start: performance.now(), handled: null };
+      key = k;
+      requestAnimationFrame(() => {
+        const frame = performance.now();
+        setTimeout(() => {
+          const end = performance.now();
+          window.fwKeys.push({ shown: end - k.event, work: (k.handled ?? k.start) - k.start + end - frame });
+        });
+      });
+    }, { capture: true });
+    // after the editor's own handlers, which the page's root runs
+    document.addEventListener('input', () => {
+      if (key) key.handled = performance.now();
+    });
+  });
+}
+
+// Types `count` keys into the text area `area` with the caret at `at` (a share of the
+// text; 1: its end): runs of ten characters, each then deleted, so the text is as it
+// was. Returns the times of the keys.
+async function typeKeys(page, count, at = 1, area = 'textarea.editor-input') {
   const editor = page.locator(area);
   await editor.focus();
   // the editor's caret is placed in its whole text, which its text area holds only in part
@@ -65,48 +90,54 @@ async function keystrokes(page, count, at = 1, area = 'textarea.editor-input') {
     if (whole) whole.select(caret);
     else el.setSelectionRange(caret, caret);
   }, at);
-  const keys = count + WARM_UP_KEYS;
-  for (let i = 0; i < keys; i += 1) {
+  const from = await page.evaluate(() => {
+    window.fwTiming = true;
+    return window.fwKeys.length;
+  });
+  for (let i = 0; i < count; i += 1) {
     // each key at another point of the frame, the same points for every case: a key sent
     // right after the last one was drawn lands at the same point each time, and whether
     // that point is just before or just after a frame would decide the whole figure
-    await sleep(((i * 7) % keys) / keys * FRAME_MS);
+    await sleep(((i * 7) % count) / count * FRAME_MS);
     await page.keyboard.press(i % 20 < 10 ? 'x' : 'Backspace');
-    await page.waitForFunction((n) => window.fwKeyTimes.length === n, i + 1);
+    await page.waitForFunction((n) => window.fwKeys.length === n, from + i + 1);
   }
-  // the first keys of each case only warm the page's code up
-  return median((await page.evaluate(() => window.fwKeyTimes)).slice(WARM_UP_KEYS));
+  return page.evaluate((n) => {
+    window.fwTiming = false;
+    return window.fwKeys.slice(n);
+  }, from);
 }
 
-// Keystrokes into a plain text area that holds `text` in the editor's place (the
-// editor set aside meanwhile): what the browser's own text area costs. As the editor
-// lays it out, grown to the height of its text; or only as high as the part of the
-// window it fills, scrolling its own text, with `style` added: whether a text area that
-// lays out and paints less of its text is quicker per key.
-const LAYOUTS = [
-  { name: 'window-high', style: {} },
-  { name: 'window-high, strict', style: { contain: 'strict' } },
-];
-async function bareKeystrokes(page, text, count, layout = null) {
-  await page.evaluate(({ t, layout }) => {
+// A plain text area holding `text` in the editor's place (the editor set aside
+// meanwhile), grown to the height of its text as the editor is: what the browser's own
+// text area costs. Returns what puts the editor back.
+async function bareArea(page, text) {
+  await page.evaluate((t) => {
     const editor = document.querySelector('.editor');
-    const area = editor.querySelector('textarea');
     const bare = Object.assign(document.createElement('textarea'), { className: 'editor-input fw-bare', spellcheck: false, value: t });
-    const box = area.getBoundingClientRect();
-    const grown = area.offsetHeight;
-    bare.style.height = `${layout ? Math.max(80, Math.min(grown, innerHeight - Math.max(0, box.top))) : grown}px`;
-    Object.assign(bare.style, layout?.style);
     editor.style.display = 'none';
     editor.after(bare);
-  }, { t: text, layout });
-  try {
-    return await keystrokes(page, count, 1, 'textarea.fw-bare');
-  } finally {
-    await page.evaluate(() => {
-      document.querySelector('.fw-bare').remove();
-      document.querySelector('.editor').style.display = '';
-    });
+    bare.style.height = `${bare.scrollHeight + bare.offsetHeight - bare.clientHeight}px`;
+  }, text);
+  return () => page.evaluate(() => {
+    document.querySelector('.fw-bare').remove();
+    document.querySelector('.editor').style.display = '';
+  });
+}
+
+// Each case in turn, ROUND_KEYS keys at a time, after a turn that is not counted.
+// `cases`: name → { setUp(): what undoes it, at, area }. Returns name → the key times.
+async function typeInTurns(page, cases) {
+  const times = Object.fromEntries(Object.keys(cases).map((name) => [name, []]));
+  for (let round = 0; round <= ROUNDS; round += 1) {
+    for (const [name, { setUp, at, area }] of Object.entries(cases)) {
+      const undo = await setUp();
+      const keys = await typeKeys(page, ROUND_KEYS, at, area);
+      if (round > 0) times[name].push(...keys);
+      await undo?.();
+    }
   }
+  return times;
 }
 
 // Empties the editor as a user would: select all, delete.
@@ -116,8 +147,14 @@ async function clearEditor(page) {
   await page.keyboard.press('Delete');
 }
 
-// Puts `text` into the editor through Load File and times until its first lines are
-// drawn coloured.
+// Puts `text` into the editor through Load File, in place of what it holds.
+async function putText(page, text) {
+  await page.locator('input[type=file]').setInputFiles({ name: 'script.sql', mimeType: 'application/sql', buffer: Buffer.from(text) });
+  await page.waitForFunction((t) => document.querySelector('.editor').sqlEditor.text() === t, text);
+}
+
+// Empties the editor, puts `text` into it through Load File and times until its first
+// lines are drawn coloured.
 async function loadFile(page, text) {
   await clearEditor(page);
   await page.evaluate(() => {
@@ -220,32 +257,32 @@ async function main() {
     const tab = (name) => page.getByRole('tab', { name: new RegExp(`^${name}`) });
     await tab('Query').click();
 
-    const keyEmpty = await keystrokes(page, KEYS);
-    const bareEmpty = await bareKeystrokes(page, '', KEYS);
+    await timeKeys(page);
     const small = migrationScript(SMALL_SCRIPT);
     const large = migrationScript(LARGE_SCRIPT);
-    await loadFile(page, small);
-    const keySmall = await keystrokes(page, KEYS);
-    const bareSmall = await bareKeystrokes(page, small, KEYS);
-    const layoutsSmall = [];
-    for (const layout of LAYOUTS) layoutsSmall.push(await bareKeystrokes(page, small, KEYS, layout));
     const loads = [];
     for (let i = 0; i < RUNS; i += 1) loads.push(await loadFile(page, large));
     const load = median(loads);
-    const keyLarge = await keystrokes(page, KEYS);
-    const keyLargeMiddle = await keystrokes(page, KEYS, 0.5);
-    const bareLarge = await bareKeystrokes(page, large, KEYS);
-    const layoutsLarge = [];
-    for (const layout of LAYOUTS) layoutsLarge.push(await bareKeystrokes(page, large, KEYS, layout));
+    // the editor's cases in an order where none empties a long script: select-all puts
+    // the whole text into the text area, and what that leaves behind would weigh on the
+    // next case; the plain text areas after them, for the same reason
+    const inEditor = (text, at = 1) => ({ setUp: () => (text ? putText(page, text) : clearEditor(page)), at });
+    const plain = (text) => ({ setUp: () => bareArea(page, text), area: 'textarea.fw-bare' });
+    const typed = {
+      ...await typeInTurns(page, { large: inEditor(large), largeMiddle: inEditor(large, 0.5), small: inEditor(small), empty: inEditor('') }),
+      ...await typeInTurns(page, { bareEmpty: plain(''), bareSmall: plain(small), bareLarge: plain(large) }),
+    };
+    const shown = Object.fromEntries(Object.entries(typed).map(([name, keys]) => [name, median(keys.map((k) => k.shown))]));
+    const work = Object.fromEntries(Object.entries(typed).map(([name, keys]) => [name, median(keys.map((k) => k.work))]));
 
     await clearEditor(page);
     await page.locator('textarea.editor-input').fill(QUERY);
 
-    const keyBare = await keystrokes(page, KEYS);
+    const keyBare = median((await typeKeys(page, KEYS)).map((k) => k.shown));
     const runs = [];
     for (let i = 0; i < RUNS; i += 1) runs.push(await runToRows(page));
     const run = median(runs);
-    const keyShown = await keystrokes(page, KEYS);
+    const keyShown = median((await typeKeys(page, KEYS)).map((k) => k.shown));
 
     const switches = [];
     for (let i = 0; i < SWITCHES; i += 1) {
@@ -269,21 +306,18 @@ async function main() {
 
     const verdict = (ok) => (ok ? 'ok' : 'MISSED');
     const against = (x, base, goal) => `${ms(x)}   ${(x / base).toFixed(2)}× baseline, goal ≤ ${goal}×: ${verdict(x <= goal * base)}`;
-    console.log('web client editor, scripts of ordinary migration statements (medians)');
-    console.log(`  keystroke, empty editor          ${ms(keyEmpty)}   (baseline, ${KEYS} keys)`);
-    console.log(`  keystroke, 23 KB script, at end  ${against(keySmall, keyEmpty, 1.25)}`);
-    console.log(`  keystroke, 200 KB script, at end ${against(keyLarge, keyEmpty, 1.5)}`);
-    console.log(`  keystroke, 200 KB script, middle ${against(keyLargeMiddle, keyEmpty, 1.5)}`);
+    const ratio = (name, base) => `${(work[name] / work[base]).toFixed(2)}×`;
+    const key = (name, goal) => `${against(shown[name], shown.empty, goal)}   (work ${ratio(name, 'empty')})`;
+    console.log(`web client editor, scripts of ordinary migration statements (medians of ${KEYS} keys, the cases in turns)`);
+    console.log(`  keystroke, empty editor          ${ms(shown.empty)}   (baseline; the page's own work ${work.empty.toFixed(1)} ms)`);
+    console.log(`  keystroke, 23 KB script, at end  ${key('small', 1.25)}`);
+    console.log(`  keystroke, 200 KB script, at end ${key('large', 1.5)}`);
+    console.log(`  keystroke, 200 KB script, middle ${key('largeMiddle', 1.5)}`);
     console.log(`  Load File 200 KB → lines shown   ${ms(load)}   goal ≤ 500 ms: ${verdict(load <= 500)}`);
-    const overFloor = (x, bare) => `${ms(bare)}   (floor, ${(bare / bareEmpty).toFixed(2)}× the empty one; the editor is ${(x / bare).toFixed(2)}× it)`;
-    console.log(`  plain text area, empty           ${ms(bareEmpty)}   (floor; the editor is ${(keyEmpty / bareEmpty).toFixed(2)}× it)`);
-    console.log(`  plain text area, 23 KB, at end   ${overFloor(keySmall, bareSmall)}`);
-    console.log(`  plain text area, 200 KB, at end  ${overFloor(keyLarge, bareLarge)}`);
-    const otherLayout = (x, bare) => `${ms(x)}   (${(x / bareEmpty).toFixed(2)}× the empty one, ${(x / bare).toFixed(2)}× grown)`;
-    LAYOUTS.forEach(({ name }, i) => {
-      console.log(`  plain, ${name}, 23 KB`.padEnd(34) + otherLayout(layoutsSmall[i], bareSmall));
-      console.log(`  plain, ${name}, 200 KB`.padEnd(34) + otherLayout(layoutsLarge[i], bareLarge));
-    });
+    const overFloor = (name, bare) => `${ms(shown[bare])}   (floor, ${(shown[bare] / shown.bareEmpty).toFixed(2)}× the empty one, work ${ratio(bare, 'bareEmpty')}; the editor is ${(shown[name] / shown[bare]).toFixed(2)}× it)`;
+    console.log(`  plain text area, empty           ${ms(shown.bareEmpty)}   (floor; the editor is ${(shown.empty / shown.bareEmpty).toFixed(2)}× it)`);
+    console.log(`  plain text area, 23 KB, at end   ${overFloor('small', 'bareSmall')}`);
+    console.log(`  plain text area, 200 KB, at end  ${overFloor('large', 'bareLarge')}`);
     console.log(`web client, ${ROWS.toLocaleString('en-US')} × 7 result of "${QUERY}" (medians)`);
     console.log(`  keystroke, no result shown      ${ms(keyBare)}   (baseline, ${KEYS} keys)`);
     console.log(`  keystroke, result shown         ${ms(keyShown)}   ${(keyShown / keyBare).toFixed(2)}× baseline, goal ≤ 1.25×: ${verdict(keyShown <= 1.25 * keyBare)}`);

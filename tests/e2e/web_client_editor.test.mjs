@@ -273,7 +273,8 @@ describe('web client editor with long scripts', { skip }, () => {
         const box = el ?? document.scrollingElement;
         box.scrollTop -= innerHeight - document.querySelector(`.editor-mirror [data-line="${line}"]`).getBoundingClientRect().bottom;
       }, n);
-      await page.locator(`.editor-mirror [data-line="${n + Math.floor(seen / 2)}"]`).waitFor(WAIT);
+      // (the lines just below what is seen are drawn once the editor has seen the scroll)
+      await page.locator(`.editor-mirror [data-line="${n + 4}"]`).waitFor(WAIT);
       await page.keyboard.press('PageDown');
       const moved = (await lineOfCaret()) - n;
       // (the browser moves a page by seven eighths of what is seen)
@@ -306,6 +307,45 @@ describe('web client editor with long scripts', { skip }, () => {
     assert.deepEqual(await selection(), [at, at]);
     await page.keyboard.type('Z');
     assert.equal(await wholeText(), `${text.slice(0, at)}Z${text.slice(at)}`);
+  });
+
+  test('a press of the mouse gives the text area a view beyond what is seen, for a drag, and letting go gives it back', async () => {
+    const { text, n, at } = await caretInMiddle();
+    // the lines the text area holds, found by where its text stands in the script
+    const heldLines = async () => {
+      const value = await held();
+      const first = text.slice(0, text.indexOf(value)).split('\n').length - 1;
+      return { first, last: first + value.split('\n').length - 1 };
+    };
+    const seen = await page.evaluate(() => {
+      const box = document.querySelector('textarea.editor-input').getBoundingClientRect();
+      const top = Math.max(0, box.top);
+      const bottom = Math.min(innerHeight, box.bottom);
+      const shown = [...document.querySelectorAll('.editor-mirror .editor-line')].filter((line) => {
+        const r = line.getBoundingClientRect();
+        return r.top >= top && r.bottom <= bottom;
+      }).map((line) => Number(line.dataset.line));
+      return { first: shown[0], last: shown.at(-1) };
+    });
+    const page1 = seen.last - seen.first;
+    const before = await heldLines();
+    const start = await page.locator(`.editor-mirror [data-line="${n}"]`).boundingBox();
+    // (the caret was brought into view at its bottom: the drag goes up to the middle of
+    // the view, away from the edges, where the browser would scroll)
+    const up = Math.floor((seen.first + seen.last) / 2);
+    const target = await page.locator(`.editor-mirror [data-line="${up}"]`).boundingBox();
+    await page.mouse.move(start.x + 1, start.y + start.height / 2);
+    await page.mouse.down();
+    const pressed = await heldLines();
+    assert.ok(pressed.last >= seen.last + page1 - 1 && pressed.first <= Math.max(0, seen.first - page1 + 1),
+      `held ${JSON.stringify(pressed)} with ${JSON.stringify(seen)} seen`);
+    await page.mouse.move(target.x + 1, target.y + target.height / 2, { steps: 4 });
+    await page.mouse.up();
+    const targetAt = text.split('\n').slice(0, up).join('\n').length + 1;
+    assert.deepEqual(await selection(), [targetAt, at]);
+    const released = await heldLines();
+    assert.ok(released.last - released.first < before.last - before.first + page1,
+      `held ${JSON.stringify(released)} after the release, ${JSON.stringify(before)} before the press`);
   });
 
   test('long, wide and tabbed lines wrap in the mirror as in the text area', async (t) => {

@@ -4,9 +4,9 @@ import { indexLines, updateLines } from '../lib/line_index.js';
 import { allRows, linesInRows, rowCounter, updateRows } from '../lib/line_rows.js';
 import { LINE_PX, PAD_PX, measureRows, textMetrics, visibleBand } from './editor_measure.js';
 
-// Rows drawn around the visible ones: at least this many, and half a view's worth
-// (the text area holds no more than these and a few, so each is paid for on every key).
-const MARGIN_ROWS = 24;
+// Rows drawn around the visible ones, enough for a turn of the wheel (the text area
+// holds these and a few more, and each is laid out and painted again on every key).
+const MARGIN_ROWS = 8;
 // The drawn rows move in steps of this many, so scrolling redraws now and then.
 const STEP_ROWS = 16;
 
@@ -44,7 +44,7 @@ export default function useEditorView(sql, areaRef, measureRef, editRef) {
     const area = areaRef.current;
     if (!area) return;
     const { top, bottom } = visibleBand(area, area.clientHeight + 1 < contentRef.current + 2 * PAD_PX);
-    const margin = Math.max((bottom - top) / 2, MARGIN_ROWS * LINE_PX);
+    const margin = MARGIN_ROWS * LINE_PX;
     const from = Math.max(0, Math.floor((top - margin) / LINE_PX / STEP_ROWS) * STEP_ROWS);
     const to = Math.max(from + STEP_ROWS, Math.ceil((bottom + margin) / LINE_PX / STEP_ROWS) * STEP_ROWS);
     setBand((b) => (b.from === from && b.to === to ? b : { from, to }));

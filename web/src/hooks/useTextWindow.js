@@ -257,7 +257,9 @@ export default function useTextWindow({ sql, index, rows, view, areaRef, editRef
   };
 
   // A press of the mouse places the caret in what is seen, which the window must hold
-  // before the browser looks; a shift-press extends the selection, which it must hold too.
+  // before the browser looks, and a drag from there may select up to a view beyond it
+  // (the window shrinks back once the button is let go); a shift-press extends the
+  // selection, which it must hold too.
   const onMouseDown = (e) => {
     w.mouseDown = true;
     const { view } = latest.current;
@@ -265,9 +267,13 @@ export default function useTextWindow({ sql, index, rows, view, areaRef, editRef
       const sel = selection();
       const win = windowFor({ lines: lines(), view, sel: selLines(sel), reach: Infinity });
       if (win.first < w.first || win.end > w.end || w.parked) place(win, sel);
-    } else if (w.parked || w.first > view.first || w.end < view.end) {
-      const win = windowFor({ lines: lines(), view, sel: { first: view.first, last: view.first }, current: w });
-      place(win, { start: latest.current.index.starts[win.first], end: latest.current.index.starts[win.first], dir: 'none' });
+      return;
+    }
+    const page = view.end - view.first;
+    if (w.parked || w.first > Math.max(0, view.first - page) || w.end < Math.min(lines(), view.end + page)) {
+      const win = windowFor({ lines: lines(), view, sel: { first: view.first, last: view.first }, extra: page });
+      const at = latest.current.index.starts[win.first];
+      place(win, { start: at, end: at, dir: 'none' });
     }
   };
 

@@ -3,9 +3,10 @@
 // the part that can be seen (and around the selection, while that is near); the
 // mirror draws the rest. Ranges are of lines: { first, end } with `end` exclusive.
 
-// Lines held beyond the drawn ones on either side, so that a page key, a held arrow
-// or a drag of the mouse stays inside the text area's own text.
-export const EXTRA_LINES = 24;
+// Lines held beyond the drawn ones on either side, so that a held arrow stays inside
+// the text area's own text (a page key and a press of the mouse first widen it). Each
+// one is laid out and painted again on every key.
+export const EXTRA_LINES = 6;
 // A selection within this many lines of the view is held along with it; one farther
 // away is kept aside ("parked") until a key or a shift-click needs it.
 export const REACH_LINES = 400;
