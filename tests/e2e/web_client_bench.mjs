@@ -6,9 +6,12 @@
 //   - Load File of a 200 KB script → its first lines shown coloured;
 //   - beside them, the floor of the browser's own text area: a plain one holding the
 //     same script in the editor's place, with the client's style but none of its code;
-//   the cases of typing take turns, a few keys each round, so that a machine that is
-//   quicker in one minute than in the next weighs on every case alike;
-//   - a keystroke in the editor with a 20,000 × 7 result shown, against one with no result;
+//   - a keystroke in the editor with a 20,000 × 7 result shown, against one with a
+//     one-row result;
+//   (cases compared take turns, a few keys each, so that a machine that is quicker in
+//   one minute than in the next weighs on each case alike; a key's figure is until its
+//   frame is drawn, and beside it the page's own work for it, without the wait for
+//   the frame)
 //   - showing the Query tab again after Browse;
 //   - Run → rows shown, against the browser showing a static page with the same table.
 //
@@ -183,7 +186,8 @@ async function loadFile(page, text) {
 }
 
 // Click Run and time until the whole result is drawn.
-function runToRows(page) {
+// Click Run and time until the whole result, `rows` rows, is drawn.
+function runToRows(page, rows = ROWS) {
   return page.evaluate(`new Promise((resolve, reject) => {
     const start = performance.now();
     document.querySelector('button.run').click();
@@ -191,7 +195,7 @@ function runToRows(page) {
     const check = () => {
       const rows = document.querySelector('.result-box tbody')?.rows.length ?? 0;
       if (rows === 0) cleared = true;
-      if (cleared && rows === ${ROWS}) {
+      if (cleared && rows === ${rows}) {
         ${AFTER_PAINT}.then(() => resolve(performance.now() - start));
       } else if (performance.now() - start > ${GIVE_UP_MS}) {
         reject(new Error('the result was not shown'));
@@ -275,14 +279,21 @@ async function main() {
     const shown = Object.fromEntries(Object.entries(typed).map(([name, keys]) => [name, median(keys.map((k) => k.shown))]));
     const work = Object.fromEntries(Object.entries(typed).map(([name, keys]) => [name, median(keys.map((k) => k.work))]));
 
-    await clearEditor(page);
-    await page.locator('textarea.editor-input').fill(QUERY);
-
-    const keyBare = median((await typeKeys(page, KEYS)).map((k) => k.shown));
+    // a key with the large result shown and one with a one-row result shown, in turns,
+    // each turn running its query first
     const runs = [];
-    for (let i = 0; i < RUNS; i += 1) runs.push(await runToRows(page));
+    const withResult = (sql, rows) => ({
+      setUp: async () => {
+        await clearEditor(page);
+        await page.locator('textarea.editor-input').fill(sql);
+        const time = await runToRows(page, rows);
+        if (rows === ROWS) runs.push(time);
+      },
+    });
+    const results = await typeInTurns(page, { oneRow: withResult(`${QUERY} limit 1`, 1), shown: withResult(QUERY, ROWS) });
+    const keyBare = median(results.oneRow.map((k) => k.shown));
+    const keyShown = median(results.shown.map((k) => k.shown));
     const run = median(runs);
-    const keyShown = median((await typeKeys(page, KEYS)).map((k) => k.shown));
 
     const switches = [];
     for (let i = 0; i < SWITCHES; i += 1) {
@@ -319,7 +330,7 @@ async function main() {
     console.log(`  plain text area, 23 KB, at end   ${overFloor('small', 'bareSmall')}`);
     console.log(`  plain text area, 200 KB, at end  ${overFloor('large', 'bareLarge')}`);
     console.log(`web client, ${ROWS.toLocaleString('en-US')} × 7 result of "${QUERY}" (medians)`);
-    console.log(`  keystroke, no result shown      ${ms(keyBare)}   (baseline, ${KEYS} keys)`);
+    console.log(`  keystroke, a 1-row result shown ${ms(keyBare)}   (baseline, ${KEYS} keys, the two in turns)`);
     console.log(`  keystroke, result shown         ${ms(keyShown)}   ${(keyShown / keyBare).toFixed(2)}× baseline, goal ≤ 1.25×: ${verdict(keyShown <= 1.25 * keyBare)}`);
     console.log(`  Browse → Query tab shown        ${ms(switchBack)}   goal ≤ 100 ms: ${verdict(switchBack <= 100)}`);
     console.log(`  static page with the table      ${ms(floor)}   (floor, ${RUNS} loads)`);

@@ -6,9 +6,10 @@ import { LINE_PX, PAD_PX, measureRows, textMetrics, visibleBand } from './editor
 
 // Rows drawn around the visible ones, enough for a turn of the wheel (the text area
 // holds these and a few more, and each is laid out and painted again on every key).
+// The drawn rows stay put until the view comes within half of this of their edge, so
+// scrolling redraws now and then.
 const MARGIN_ROWS = 8;
-// The drawn rows move in steps of this many, so scrolling redraws now and then.
-const STEP_ROWS = 16;
+const FIRST_ROWS = 64;
 
 const NO_METRICS = { width: 0, charWidth: 0, frame: 2 };
 
@@ -18,7 +19,7 @@ const NO_METRICS = { width: 0, charWidth: 0, frame: 2 };
 // may hold the edit that made `sql` ({ text, at, removed, inserted }).
 export default function useEditorView(sql, areaRef, measureRef, editRef) {
   const [metrics, setMetrics] = useState(NO_METRICS);
-  const [band, setBand] = useState({ from: 0, to: 4 * STEP_ROWS });
+  const [band, setBand] = useState({ from: 0, to: FIRST_ROWS });
   // the last index and rows, which the next text or width only brings up to date
   const model = useRef(null);
 
@@ -44,10 +45,14 @@ export default function useEditorView(sql, areaRef, measureRef, editRef) {
     const area = areaRef.current;
     if (!area) return;
     const { top, bottom } = visibleBand(area, area.clientHeight + 1 < contentRef.current + 2 * PAD_PX);
-    const margin = MARGIN_ROWS * LINE_PX;
-    const from = Math.max(0, Math.floor((top - margin) / LINE_PX / STEP_ROWS) * STEP_ROWS);
-    const to = Math.max(from + STEP_ROWS, Math.ceil((bottom + margin) / LINE_PX / STEP_ROWS) * STEP_ROWS);
-    setBand((b) => (b.from === from && b.to === to ? b : { from, to }));
+    const first = Math.floor(top / LINE_PX);
+    const last = Math.max(first + 1, Math.ceil(bottom / LINE_PX));
+    const from = Math.max(0, first - MARGIN_ROWS);
+    const to = last + MARGIN_ROWS;
+    setBand((b) => {
+      const holds = b.from <= Math.max(0, first - MARGIN_ROWS / 2) && b.to >= last + MARGIN_ROWS / 2;
+      return (holds && b.to - b.from <= to - from + MARGIN_ROWS) || (b.from === from && b.to === to) ? b : { from, to };
+    });
   }, [areaRef]);
 
   const placeMetrics = useCallback((fresh) => {

@@ -6,7 +6,7 @@
 // Lines held beyond the drawn ones on either side, so that a held arrow stays inside
 // the text area's own text (a page key and a press of the mouse first widen it). Each
 // one is laid out and painted again on every key.
-export const EXTRA_LINES = 6;
+export const EXTRA_LINES = 2;
 // A selection within this many lines of the view is held along with it; one farther
 // away is kept aside ("parked") until a key or a shift-click needs it.
 export const REACH_LINES = 400;
