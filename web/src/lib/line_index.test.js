@@ -82,6 +82,13 @@ describe('updateLines', () => {
     }
   });
 
+  // a hint whose lengths cannot make the new text (a stale one, or one for another
+  // text) is not trusted: the texts are compared instead
+  test('an edit hint whose lengths do not add up is set aside', () => {
+    const after = 'a\nb\nXc\nd';
+    expect(kept(updateLines(indexLines('a\nb\nc\nd'), after, { at: 1, removed: 0, inserted: 5 }))).toEqual(fresh(after));
+  });
+
   test.each([
     ['a key typed in a line', (t) => t.replace('SELECT 1;\nSELECT 1;', 'SELECT 1;\nSELECT 12;'), 1],
     ['a line broken in two', (t) => t.replace('SELECT 1;', 'SELECT\n1;'), 2],
