@@ -91,12 +91,12 @@ describe('web client editor with long scripts', { skip }, () => {
   const filler = 'SELECT 1;\n'.repeat(5000);
   for (const [what, text, inside, closing] of [
     ['a block comment', `/* opened here\n${filler}*/ SELECT 2`, [['SELECT 1;', COLOURS.comment]],
-      [['*/', COLOURS.comment], [' ', 'rgb(212, 212, 216)'], ['SELECT', COLOURS.keyword], [' ', 'rgb(212, 212, 216)'], ['2', COLOURS.number]]],
+      [['*/ ', COLOURS.comment], ['SELECT ', COLOURS.keyword], ['2', COLOURS.number]]],
     ['a string', `SELECT 'opened here\n${filler}' AS s`, [['SELECT 1;', COLOURS.string]],
-      [["'", COLOURS.string], [' ', 'rgb(212, 212, 216)'], ['AS', COLOURS.keyword], [' s', 'rgb(212, 212, 216)']]],
+      [["' ", COLOURS.string], ['AS ', COLOURS.keyword], ['s', 'rgb(212, 212, 216)']]],
     ['a dollar-quoted body', `DO $body$\n${filler.replaceAll('1;', "'it''s';")}$body$ LANGUAGE sql`,
       [["SELECT 'it''s';", COLOURS.string]],
-      [['$body$', COLOURS.string], [' LANGUAGE sql', 'rgb(212, 212, 216)']]],
+      [['$body$ ', COLOURS.string], ['LANGUAGE sql', 'rgb(212, 212, 216)']]],
   ]) {
     test(`${what} opened 5,000 lines above the end still colours the last lines after scrolling there`, async () => {
       await load(text);
@@ -393,7 +393,7 @@ describe('web client editor with long scripts', { skip }, () => {
     await load(file, shown);
     assert.equal(await held(), shown);
     assert.deepEqual(await page.locator('.editor-mirror .editor-line').allTextContents(), shown.split('\n'));
-    assert.deepEqual((await drawnLine(3))[0], ['SELECT', COLOURS.keyword]);
+    assert.deepEqual((await drawnLine(3))[0], ['SELECT ', COLOURS.keyword]);
   });
 
   test('no script errors and no request to another host', () => {
