@@ -11,13 +11,12 @@ const BLOCK_LINES = 16;
 export default function EditorMirror({ empty, view, ref }) {
   const { index, first, end, topPx, contentPx, width } = view;
   const blocks = [];
-  for (let start = first; start < end; start = (Math.floor(start / BLOCK_LINES) + 1) * BLOCK_LINES) {
-    const stop = Math.min(end, (Math.floor(start / BLOCK_LINES) + 1) * BLOCK_LINES);
+  for (let block = Math.floor(first / BLOCK_LINES); block * BLOCK_LINES < end; block += 1) {
     const lines = [];
-    for (let i = start; i < stop; i += 1) {
+    for (let i = Math.max(first, block * BLOCK_LINES); i < Math.min(end, (block + 1) * BLOCK_LINES); i += 1) {
       lines.push(<EditorLine key={i} number={i} text={lineOf(index, i)} state={index.states[i]} />);
     }
-    blocks.push(<div className="editor-block" key={Math.floor(start / BLOCK_LINES)}>{lines}</div>);
+    blocks.push(<div className="editor-block" key={block}>{lines}</div>);
   }
   return (
     <div className="editor-mirror" ref={ref} aria-hidden="true">

@@ -51,7 +51,7 @@ export default function useEditorView(sql, areaRef, measureRef, editRef) {
     const to = last + MARGIN_ROWS;
     setBand((b) => {
       const holds = b.from <= Math.max(0, first - MARGIN_ROWS / 2) && b.to >= last + MARGIN_ROWS / 2;
-      return (holds && b.to - b.from <= to - from + MARGIN_ROWS) || (b.from === from && b.to === to) ? b : { from, to };
+      return holds && b.to - b.from <= to - from + MARGIN_ROWS ? b : { from, to };
     });
   }, [areaRef]);
 

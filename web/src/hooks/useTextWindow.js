@@ -12,9 +12,10 @@ const newlines = (text) => {
   return n;
 };
 
-const rowsBefore = (rows, line) => {
+// the rows of lines [from, to)
+const rowsIn = (rows, from, to) => {
   let sum = 0;
-  for (let i = 0; i < line; i += 1) sum += rows[i];
+  for (let i = from; i < to; i += 1) sum += rows[i];
   return sum;
 };
 
@@ -53,8 +54,8 @@ export default function useTextWindow({ sql, index, rows, view, areaRef, editRef
   const placePadding = () => {
     const area = areaRef.current;
     const { rows } = latest.current;
-    const above = rowsBefore(rows, w.first);
-    const below = rowsBefore(rows, rows.length) - rowsBefore(rows, w.end);
+    const above = rowsIn(rows, 0, w.first);
+    const below = rowsIn(rows, w.end, rows.length);
     const top = `${PAD_PX + above * LINE_PX}px`;
     const bottom = `${PAD_PX + below * LINE_PX}px`;
     if (area.style.paddingTop !== top) area.style.paddingTop = top;
@@ -107,7 +108,7 @@ export default function useTextWindow({ sql, index, rows, view, areaRef, editRef
 
   const reveal = (at) => {
     const { rows, index } = latest.current;
-    revealRow(areaRef.current, PAD_PX + rowsBefore(rows, lineAt(index.starts, at)) * LINE_PX);
+    revealRow(areaRef.current, PAD_PX + rowsIn(rows, 0, lineAt(index.starts, at)) * LINE_PX);
   };
 
   const selectAll = () => place({ first: 0, end: lines(), parked: false }, { start: 0, end: w.doc.length, dir: 'none' });
