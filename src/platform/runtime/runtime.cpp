@@ -44,6 +44,10 @@ void Runtime::shutdown() {
   work_.reset();
   io_.stop();
   for (auto& t : workers_) t.join();
+  // What the stopped tasks hold goes now (a connection's file and its sockets): a
+  // blocking call waiting for one of them to take its work would otherwise keep its pool
+  // from joining for good. What the pools post meanwhile goes with the io_context.
+  io_.release_tasks();
   blocking_.stop();
   blocking_.join();
   paced_.stop();

@@ -32,11 +32,18 @@ class Runtime {
   boost::asio::thread_pool& blocking_pool() { return blocking_; }
   boost::asio::thread_pool& paced_pool() { return paced_; }
 
-  // Stops the workers; tasks still alive are released without being resumed.
+  // Stops the workers; tasks still alive are released without being resumed, before the
+  // pools are joined: a blocking call that waits on one of them is woken by its going.
   void shutdown();
 
  private:
-  boost::asio::io_context io_;
+  // An io_context whose tasks can be released while it stays usable for what the pools
+  // still post to it.
+  class Io final : public boost::asio::io_context {
+   public:
+    void release_tasks() { shutdown(); }
+  };
+  Io io_;
   boost::asio::thread_pool blocking_;
   boost::asio::thread_pool paced_;
   std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work_;

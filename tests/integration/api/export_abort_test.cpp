@@ -86,5 +86,39 @@ TEST(ExportAbort, ClientGoneEndsTheReadAndFreesItsConnection) {
   }
 }
 
+// A server stopped while an export waits for its client to take the file stops at once:
+// the file goes with the stopped connection, and the read waiting for room in it is woken.
+TEST(ExportAbort, AServerStoppedMidTransferDoesNotWaitForTheClient) {
+  FW_REQUIRE_DB();
+  ScratchDatabase db(ABORT_DB, SETUP);
+  auto server = std::make_unique<ApiServer>(test_config(ABORT_DB));
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::socket client(io);
+  client.connect({boost::asio::ip::make_address("127.0.0.1"), server->port()});
+  // Two gigabytes, as fast as the server reads them: the client takes the first rows and
+  // then nothing, so the read soon waits for room.
+  boost::asio::write(client, boost::asio::buffer(std::string(
+      "GET /api/table/public/trickle/export/csv?limit=100000 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")));
+  std::string got;
+  while (got.find("\n1,") == std::string::npos) {
+    char buffer[65536];
+    boost::system::error_code ec;
+    const std::size_t n = client.read_some(boost::asio::buffer(buffer), ec);
+    ASSERT_FALSE(ec) << "the export ended before its rows came";
+    got.append(buffer, n);
+  }
+
+  // On a thread of its own, so that a stop that never ends fails the test rather than
+  // hanging it (the thread is then left behind).
+  std::promise<void> stopped;
+  std::future<void> done = stopped.get_future();
+  std::thread([server = std::move(server), stopped = std::move(stopped)]() mutable {
+    server.reset();
+    stopped.set_value();
+  }).detach();
+  EXPECT_EQ(done.wait_for(20s), std::future_status::ready)
+      << "stopping the server waited for the export's client";
+}
+
 }  // namespace
 }  // namespace fw::test
