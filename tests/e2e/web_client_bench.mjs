@@ -7,7 +7,7 @@
 //   - beside them, the floor of the browser's own text area: a plain one holding the
 //     same script in the editor's place, with the client's style but none of its code;
 //   - a keystroke in the editor with a 20,000 × 7 result shown, against one with a
-//     one-row result;
+//     one-row result, each typed once the page has settled after the run that showed it;
 //   (cases compared take turns, a few keys each, so that a machine that is quicker in
 //   one minute than in the next weighs on each case alike; a key's figure is until its
 //   frame is drawn, and beside it the page's own work for it, without the wait for
@@ -17,9 +17,9 @@
 //
 //   FW_BINARY=<path to fernwhistle> FW_TEST_PG*=... node tests/e2e/web_client_bench.mjs
 // (cd web && npm run bench; scripts/bench web_client builds and runs it with its own database)
-import { dropDatabase, freshDatabase, sharedServer, sleep, startWeb, stopWeb, env } from './web_support.mjs';
+import { sharedServer, sleep, env } from './web_support.mjs';
 import { createServer } from 'node:http';
-import { guardedContext, launchBrowser } from './web_browser.mjs';
+import { openBrowser, openPage } from './web_browser.mjs';
 import { migrationScript } from './web_client_scripts.mjs';
 
 const ROWS = 20000;
@@ -53,6 +53,21 @@ const ms = (x) => `${x.toFixed(1).padStart(7)} ms`;
 // In the page: resolves once the frame after the one now under way has been drawn.
 const AFTER_PAINT = 'new Promise((r) => requestAnimationFrame(() => setTimeout(r)))';
 
+// In the page: resolves once the page has been idle for three idle periods in a row, each
+// of nearly the longest kind, so that what a run leaves behind (sweeping the rows it
+// replaced, drawing the rest of a large result) is not charged to the keys after it.
+const SETTLED = `new Promise((resolve, reject) => {
+  const until = performance.now() + ${GIVE_UP_MS};
+  let quiet = 0;
+  const check = (idle) => {
+    quiet = idle.timeRemaining() >= 45 ? quiet + 1 : 0;
+    if (quiet === 3) resolve();
+    else if (performance.now() > until) reject(new Error('the page did not settle'));
+    else requestIdleCallback(check, { timeout: 1000 });
+  };
+  requestIdleCallback(check, { timeout: 1000 });
+})`;
+
 // Times the keys typed while `window.fwTiming` is set: from the key's event until the
 // frame that shows its effect has been drawn (`shown`), and of that the page's own work,
 // the key's handling and the drawing of that frame, without the wait for it (`work`).
@@ -79,20 +94,27 @@ function timeKeys(page) {
   });
 }
 
+// Elements are found with the page's own querySelector, not with Playwright's locators: a
+// locator walks every node of the page (into shadow roots too), and with a large result
+// on the page the garbage of that walk is collected while the keys after it are timed.
+const element = (page, selector) => page.evaluateHandle((s) => document.querySelector(s), selector);
+const focusEditor = (page) => page.evaluate(() => document.querySelector('textarea.editor-input').focus());
+const fileOf = (text) => ({ name: 'script.sql', mimeType: 'application/sql', buffer: Buffer.from(text) });
+
 // Types `count` keys into the text area `area` with the caret at `at` (a share of the
 // text; 1: its end): runs of ten characters, each then deleted, so the text is as it
 // was. Returns the times of the keys.
 async function typeKeys(page, count, at = 1, area = 'textarea.editor-input') {
-  const editor = page.locator(area);
-  await editor.focus();
   // the editor's caret is placed in its whole text, which its text area holds only in part
-  await editor.evaluate((el, share) => {
+  await page.evaluate(({ selector, share }) => {
+    const el = document.querySelector(selector);
+    el.focus();
     const whole = el.closest('.editor')?.sqlEditor;
     const text = whole ? whole.text() : el.value;
     const caret = share === 1 ? text.length : text.indexOf('\n', Math.floor(text.length * share));
     if (whole) whole.select(caret);
     else el.setSelectionRange(caret, caret);
-  }, at);
+  }, { selector: area, share: at });
   const from = await page.evaluate(() => {
     window.fwTiming = true;
     return window.fwKeys.length;
@@ -145,14 +167,14 @@ async function typeInTurns(page, cases) {
 
 // Empties the editor as a user would: select all, delete.
 async function clearEditor(page) {
-  await page.locator('textarea.editor-input').focus();
+  await focusEditor(page);
   await page.keyboard.press('Control+A');
   await page.keyboard.press('Delete');
 }
 
 // Puts `text` into the editor through Load File, in place of what it holds.
 async function putText(page, text) {
-  await page.locator('input[type=file]').setInputFiles({ name: 'script.sql', mimeType: 'application/sql', buffer: Buffer.from(text) });
+  await (await element(page, 'input[type=file]')).setInputFiles(fileOf(text));
   await page.waitForFunction((t) => document.querySelector('.editor').sqlEditor.text() === t, text);
 }
 
@@ -166,7 +188,7 @@ async function loadFile(page, text) {
       window.fwLoad.start = performance.now();
     }, { capture: true, once: true });
   });
-  await page.locator('input[type=file]').setInputFiles({ name: 'script.sql', mimeType: 'application/sql', buffer: Buffer.from(text) });
+  await (await element(page, 'input[type=file]')).setInputFiles(fileOf(text));
   const firstWord = text.match(/[A-Za-z]+/)[0];
   return page.evaluate(`new Promise((resolve, reject) => {
     const until = performance.now() + ${GIVE_UP_MS};
@@ -185,7 +207,6 @@ async function loadFile(page, text) {
   })`);
 }
 
-// Click Run and time until the whole result is drawn.
 // Click Run and time until the whole result, `rows` rows, is drawn.
 function runToRows(page, rows = ROWS) {
   return page.evaluate(`new Promise((resolve, reject) => {
@@ -246,16 +267,10 @@ async function main() {
     console.error('needs FW_BINARY and FW_TEST_PG* (scripts/bench web_client sets them)');
     process.exit(2);
   }
-  const pg = sharedServer();
-  const scratch = `fw_web_bench_${process.pid}`;
-  freshDatabase(pg, scratch, FIXTURE);
-  const server = await startWeb(pg, scratch);
-  const browser = await launchBrowser();
+  const session = await openBrowser({ pg: sharedServer(), database: `fw_web_bench_${process.pid}`, fixture: FIXTURE });
   try {
-    const allowed = [server.base];
-    const { context, outside } = await guardedContext(browser, allowed, { viewport: { width: 1400, height: 900 } });
-    const page = await context.newPage();
-    await page.goto(server.base);
+    const { server, allowed } = session;
+    const { context, outside, page, pageErrors } = await openPage(session);
     await page.locator('.list-entry', { hasText: 'customers' }).click();
     await page.locator('.panel-subtitle', { hasText: `of ${ROWS.toLocaleString('en-US')} rows` }).waitFor();
     const tab = (name) => page.getByRole('tab', { name: new RegExp(`^${name}`) });
@@ -285,9 +300,10 @@ async function main() {
     const withResult = (sql, rows) => ({
       setUp: async () => {
         await clearEditor(page);
-        await page.locator('textarea.editor-input').fill(sql);
+        await page.keyboard.insertText(sql);
         const time = await runToRows(page, rows);
         if (rows === ROWS) runs.push(time);
+        await page.evaluate(SETTLED);
       },
     });
     const results = await typeInTurns(page, { oneRow: withResult(`${QUERY} limit 1`, 1), shown: withResult(QUERY, ROWS) });
@@ -297,14 +313,14 @@ async function main() {
 
     const switches = [];
     for (let i = 0; i < SWITCHES; i += 1) {
-      await tab('Browse').click();
-      await page.locator('.grid-box').waitFor();
+      await page.evaluate(() => [...document.querySelectorAll('[role=tab]')].find((b) => b.textContent.startsWith('Browse')).click());
+      await page.waitForFunction(() => document.querySelector('.grid-box'));
       switches.push(await page.evaluate(`new Promise((resolve) => {
         const start = performance.now();
         [...document.querySelectorAll('[role=tab]')].find((b) => b.textContent.startsWith('Query')).click();
         ${AFTER_PAINT}.then(() => resolve(performance.now() - start));
       })`));
-      await page.locator('.result-box').waitFor();
+      await page.waitForFunction(() => document.querySelector('.result-box'));
     }
     const switchBack = median(switches);
 
@@ -314,6 +330,7 @@ async function main() {
     const sheet = await page.evaluate(() => document.querySelector('link[rel=stylesheet]').getAttribute('href'));
     const floor = await staticPage(context, allowed, { ...reply.results[0], sheet: server.base + sheet });
     if (outside.length) throw new Error(`requests to other hosts: ${outside.join(' ')}`);
+    if (pageErrors.length) throw new Error(`errors in the page: ${pageErrors.join(' ')}`);
 
     const verdict = (ok) => (ok ? 'ok' : 'MISSED');
     const against = (x, base, goal) => `${ms(x)}   ${(x / base).toFixed(2)}× baseline, goal ≤ ${goal}×: ${verdict(x <= goal * base)}`;
@@ -336,9 +353,7 @@ async function main() {
     console.log(`  static page with the table      ${ms(floor)}   (floor, ${RUNS} loads)`);
     console.log(`  Run → rows shown                ${ms(run)}   ${(run / floor).toFixed(2)}× floor, goal ≤ 2×: ${verdict(run <= 2 * floor)}`);
   } finally {
-    await browser.close();
-    stopWeb(server);
-    dropDatabase(pg, scratch);
+    await session.close();
   }
 }
 
