@@ -1,5 +1,6 @@
 // An export whose client goes away stops reading at once and closes its database
-// connection, so the requests behind it do not wait for the rest of the table.
+// connection, so the requests behind it do not wait for the rest of the table; a server
+// stopped while an export waits on its client does not wait for the client either.
 #include <gtest/gtest.h>
 
 #include <boost/asio/ip/tcp.hpp>
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include "api_server.hpp"
@@ -47,6 +49,25 @@ bool wait_for_backends(int wanted, std::chrono::milliseconds limit) {
   return false;
 }
 
+// Asks for the view's export on `client` and reads until the file is on its way: its first
+// rows have arrived.
+void start_export(boost::asio::ip::tcp::socket& client, std::uint16_t port) {
+  client.connect({boost::asio::ip::make_address("127.0.0.1"), port});
+  boost::asio::write(
+      client,
+      boost::asio::buffer(std::string(
+          "GET /api/table/public/trickle/export/csv?limit=100000 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")));
+  std::string got;
+  while (got.find("\n1,") == std::string::npos) {
+    char buffer[65536];
+    boost::system::error_code ec;
+    const std::size_t n = client.read_some(boost::asio::buffer(buffer), ec);
+    ASSERT_FALSE(ec) << "the export ended before its rows came";
+    got.append(buffer, n);
+  }
+  ASSERT_TRUE(got.starts_with("HTTP/1.1 200 OK\r\n")) << got.substr(0, 200);
+}
+
 TEST(ExportAbort, ClientGoneEndsTheReadAndFreesItsConnection) {
   FW_REQUIRE_DB();
   ScratchDatabase db(ABORT_DB, SETUP);
@@ -57,21 +78,8 @@ TEST(ExportAbort, ClientGoneEndsTheReadAndFreesItsConnection) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     boost::asio::io_context io;
     boost::asio::ip::tcp::socket client(io);
-    client.connect({boost::asio::ip::make_address("127.0.0.1"), server.port()});
-    boost::asio::write(
-        client,
-        boost::asio::buffer(std::string(
-            "GET /api/table/public/trickle/export/csv?limit=100000 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")));
-    // The file is on its way: its first rows have arrived.
-    std::string got;
-    while (got.find("\n1,") == std::string::npos) {
-      char buffer[65536];
-      boost::system::error_code ec;
-      const std::size_t n = client.read_some(boost::asio::buffer(buffer), ec);
-      ASSERT_FALSE(ec) << "the export ended before its rows came, attempt " << attempt;
-      got.append(buffer, n);
-    }
-    ASSERT_TRUE(got.starts_with("HTTP/1.1 200 OK\r\n")) << got.substr(0, 200);
+    start_export(client, server.port());
+    ASSERT_FALSE(HasFatalFailure()) << "attempt " << attempt;
 
     client.close();
     EXPECT_TRUE(wait_for_backends(0, DEADLINE))
@@ -94,19 +102,10 @@ TEST(ExportAbort, AServerStoppedMidTransferDoesNotWaitForTheClient) {
   auto server = std::make_unique<ApiServer>(test_config(ABORT_DB));
   boost::asio::io_context io;
   boost::asio::ip::tcp::socket client(io);
-  client.connect({boost::asio::ip::make_address("127.0.0.1"), server->port()});
   // Two gigabytes, as fast as the server reads them: the client takes the first rows and
   // then nothing, so the read soon waits for room.
-  boost::asio::write(client, boost::asio::buffer(std::string(
-      "GET /api/table/public/trickle/export/csv?limit=100000 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")));
-  std::string got;
-  while (got.find("\n1,") == std::string::npos) {
-    char buffer[65536];
-    boost::system::error_code ec;
-    const std::size_t n = client.read_some(boost::asio::buffer(buffer), ec);
-    ASSERT_FALSE(ec) << "the export ended before its rows came";
-    got.append(buffer, n);
-  }
+  start_export(client, server->port());
+  if (HasFatalFailure()) return;
 
   // On a thread of its own, so that a stop that never ends fails the test rather than
   // hanging it (the thread is then left behind).
