@@ -48,6 +48,8 @@ FROM generate_series(1, ${ROWS}) AS g;
 const QUERY = 'select * from customers';
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+// name → the median of `field` of its keys, for the key times of typeInTurns
+const medians = (times, field) => Object.fromEntries(Object.entries(times).map(([name, keys]) => [name, median(keys.map((k) => k[field]))]));
 const ms = (x) => `${x.toFixed(1).padStart(7)} ms`;
 
 // In the page: resolves once the frame after the one now under way has been drawn.
@@ -98,7 +100,7 @@ function timeKeys(page) {
 // locator walks every node of the page (into shadow roots too), and with a large result
 // on the page the garbage of that walk is collected while the keys after it are timed.
 const element = (page, selector) => page.evaluateHandle((s) => document.querySelector(s), selector);
-const focusEditor = (page) => page.evaluate(() => document.querySelector('textarea.editor-input').focus());
+const clickTab = (page, name) => page.evaluate((n) => [...document.querySelectorAll('[role=tab]')].find((b) => b.textContent.startsWith(n)).click(), name);
 const fileOf = (text) => ({ name: 'script.sql', mimeType: 'application/sql', buffer: Buffer.from(text) });
 
 // Types `count` keys into the text area `area` with the caret at `at` (a share of the
@@ -167,7 +169,7 @@ async function typeInTurns(page, cases) {
 
 // Empties the editor as a user would: select all, delete.
 async function clearEditor(page) {
-  await focusEditor(page);
+  await page.evaluate(() => document.querySelector('textarea.editor-input').focus());
   await page.keyboard.press('Control+A');
   await page.keyboard.press('Delete');
 }
@@ -273,8 +275,7 @@ async function main() {
     const { context, outside, page, pageErrors } = await openPage(session);
     await page.locator('.list-entry', { hasText: 'customers' }).click();
     await page.locator('.panel-subtitle', { hasText: `of ${ROWS.toLocaleString('en-US')} rows` }).waitFor();
-    const tab = (name) => page.getByRole('tab', { name: new RegExp(`^${name}`) });
-    await tab('Query').click();
+    await clickTab(page, 'Query');
 
     await timeKeys(page);
     const small = migrationScript(SMALL_SCRIPT);
@@ -291,8 +292,8 @@ async function main() {
       ...await typeInTurns(page, { large: inEditor(large), largeMiddle: inEditor(large, 0.5), small: inEditor(small), empty: inEditor('') }),
       ...await typeInTurns(page, { bareEmpty: plain(''), bareSmall: plain(small), bareLarge: plain(large) }),
     };
-    const shown = Object.fromEntries(Object.entries(typed).map(([name, keys]) => [name, median(keys.map((k) => k.shown))]));
-    const work = Object.fromEntries(Object.entries(typed).map(([name, keys]) => [name, median(keys.map((k) => k.work))]));
+    const shown = medians(typed, 'shown');
+    const work = medians(typed, 'work');
 
     // a key with the large result shown and one with a one-row result shown, in turns,
     // each turn running its query first
@@ -306,14 +307,14 @@ async function main() {
         await page.evaluate(SETTLED);
       },
     });
-    const results = await typeInTurns(page, { oneRow: withResult(`${QUERY} limit 1`, 1), shown: withResult(QUERY, ROWS) });
-    const keyBare = median(results.oneRow.map((k) => k.shown));
-    const keyShown = median(results.shown.map((k) => k.shown));
+    const withResults = medians(await typeInTurns(page, { oneRow: withResult(`${QUERY} limit 1`, 1), shown: withResult(QUERY, ROWS) }), 'shown');
+    const keyBare = withResults.oneRow;
+    const keyShown = withResults.shown;
     const run = median(runs);
 
     const switches = [];
     for (let i = 0; i < SWITCHES; i += 1) {
-      await page.evaluate(() => [...document.querySelectorAll('[role=tab]')].find((b) => b.textContent.startsWith('Browse')).click());
+      await clickTab(page, 'Browse');
       await page.waitForFunction(() => document.querySelector('.grid-box'));
       switches.push(await page.evaluate(`new Promise((resolve) => {
         const start = performance.now();

@@ -134,6 +134,8 @@ describe('web client editor with long scripts', { skip }, () => {
     const n = lines.findIndex((l, i) => i >= lines.length / 2 && l.startsWith('INSERT INTO'));
     const at = lines.slice(0, n).join('\n').length + 1;
     await caretTo(at);
+    // (the editor draws the lines the browser scrolled to in its next frame)
+    await page.locator(`.editor-mirror [data-line="${n}"]`).waitFor(WAIT);
     return { text, lines, n, at };
   }
 
@@ -327,7 +329,7 @@ describe('web client editor with long scripts', { skip }, () => {
       }).map((line) => Number(line.dataset.line));
       return { first: shown[0], last: shown.at(-1) };
     });
-    const page1 = seen.last - seen.first;
+    const viewLines = seen.last - seen.first;
     const before = await heldLines();
     const start = await page.locator(`.editor-mirror [data-line="${n}"]`).boundingBox();
     // (the caret was brought into view at its bottom: the drag goes up to the middle of
@@ -337,14 +339,14 @@ describe('web client editor with long scripts', { skip }, () => {
     await page.mouse.move(start.x + 1, start.y + start.height / 2);
     await page.mouse.down();
     const pressed = await heldLines();
-    assert.ok(pressed.last >= seen.last + page1 - 1 && pressed.first <= Math.max(0, seen.first - page1 + 1),
+    assert.ok(pressed.last >= seen.last + viewLines - 1 && pressed.first <= Math.max(0, seen.first - viewLines + 1),
       `held ${JSON.stringify(pressed)} with ${JSON.stringify(seen)} seen`);
     await page.mouse.move(target.x + 1, target.y + target.height / 2, { steps: 4 });
     await page.mouse.up();
     const targetAt = text.split('\n').slice(0, up).join('\n').length + 1;
     assert.deepEqual(await selection(), [targetAt, at]);
     const released = await heldLines();
-    assert.ok(released.last - released.first < before.last - before.first + page1,
+    assert.ok(released.last - released.first < before.last - before.first + viewLines,
       `held ${JSON.stringify(released)} after the release, ${JSON.stringify(before)} before the press`);
   });
 

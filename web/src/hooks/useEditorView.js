@@ -9,6 +9,7 @@ import { LINE_PX, PAD_PX, measureRows, textMetrics, visibleBand } from './editor
 // The drawn rows stay put until the view comes within half of this of their edge, so
 // scrolling redraws now and then.
 const MARGIN_ROWS = 8;
+// Rows drawn before the editor has measured its view.
 const FIRST_ROWS = 64;
 
 const NO_METRICS = { width: 0, charWidth: 0, frame: 2 };
