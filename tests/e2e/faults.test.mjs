@@ -208,22 +208,23 @@ test('a slow reader of a large reply holds back no other request', { skip }, asy
   const socket = connect(w.port, '127.0.0.1');
   const chunks = [];
   socket.on('data', (d) => { chunks.push(d); socket.pause(); });
-  // A reset shows below as a file cut short.
+  // A reset shows as the export closed too early.
   socket.on('error', () => {});
   socket.write(`GET /api/table/public/big/export/csv?limit=${BIG_ROWS} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n`);
-  const ended = new Promise((resolve) => socket.on('close', resolve));
+  let closed = false;
+  const ended = new Promise((resolve) => socket.on('close', () => { closed = true; resolve(); }));
   await until(() => chunks.length > 0, 'first bytes of the export');
 
   // The reader takes a piece at a time and only once each query is answered: a query that
-  // waited for it would wait until the server gave the export up, and the file would
-  // come cut short.
+  // waited for it would be answered only once the server had given the export up.
   for (let i = 0; i < 10; i++) {
     const taken = chunks.length;
     const r = await postSql(w, '/api/query', 'select count(*) from big');
     assert.deepEqual(r.json.results[0].rows, [[String(BIG_ROWS)]]);
     assert.ok(socket.isPaused() && chunks.length === taken, 'the reader took more meanwhile');
     socket.resume();
-    await until(() => chunks.length > taken, 'next piece of the export');
+    await until(() => chunks.length > taken || closed, 'next piece of the export');
+    assert.ok(!closed, 'the export was given up while the query waited for its reader');
   }
   socket.on('data', () => socket.resume());
   socket.resume();

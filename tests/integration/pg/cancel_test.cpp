@@ -7,6 +7,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/pg/cancel.hpp"
@@ -28,45 +29,52 @@ pg::Connection open_at(const std::string& host, std::uint16_t port) {
                                {"password", db->password}});
 }
 
-TEST(Cancel, ACancelOnItsWayHoldsUpNeitherTheAskerNorTheEndOfTheScope) {
-  FW_REQUIRE_DB();
-  TcpProxy proxy(fw::test::test_db()->port);
-  pg::Connection connection = open_at("127.0.0.1", proxy.port());
-  auto sender = std::make_unique<pg::CancelSender>();
-  auto canceller = std::make_shared<pg::Canceller>(*sender);
-  canceller->attach(connection);
+// A canceller for a connection through the proxy, with a sender of its own; the proxy
+// holds every cancel that comes while in hold mode.
+class HeldCancels : public testing::Test {
+ protected:
+  void SetUp() override {
+    FW_REQUIRE_DB();
+    proxy_ = std::make_unique<TcpProxy>(fw::test::test_db()->port);
+    connection_.emplace(open_at("127.0.0.1", proxy_->port()));
+    canceller_->attach(*connection_);
+    proxy_->set_mode(TcpProxy::Mode::hold);
+  }
+  void TearDown() override {
+    if (proxy_) proxy_->set_mode(TcpProxy::Mode::forward);  // lets held cancels end
+  }
+  // Sends what is queued and joins; then every cancel has reached the proxy.
+  void end_sender() { sender_.reset(); }
 
-  proxy.set_mode(TcpProxy::Mode::hold);
-  auto asked = std::async(std::launch::async, [&] { canceller->request(); });
+  std::unique_ptr<TcpProxy> proxy_;
+  std::optional<pg::Connection> connection_;
+  std::unique_ptr<pg::CancelSender> sender_ = std::make_unique<pg::CancelSender>();
+  std::shared_ptr<pg::Canceller> canceller_ = std::make_shared<pg::Canceller>(*sender_);
+};
+
+TEST_F(HeldCancels, OneOnItsWayHoldsUpNeitherTheAskerNorTheEndOfTheScope) {
+  auto asked = std::async(std::launch::async, [&] { canceller_->request(); });
   EXPECT_EQ(asked.wait_for(10s), std::future_status::ready);
-  ASSERT_TRUE(proxy.wait_accepted(2)) << "no cancel came";
-  EXPECT_TRUE(canceller->requested());
+  ASSERT_TRUE(proxy_->wait_accepted(2)) << "no cancel came";
+  EXPECT_TRUE(canceller_->requested());
 
-  auto detached = std::async(std::launch::async, [&] { canceller->detach(); });
+  auto detached = std::async(std::launch::async, [&] { canceller_->detach(); });
   const bool at_once = detached.wait_for(10s) == std::future_status::ready;
-  proxy.set_mode(TcpProxy::Mode::forward);  // lets the held cancel end
+  proxy_->set_mode(TcpProxy::Mode::forward);
   EXPECT_TRUE(at_once) << "detaching waited for the cancel on its way";
-  sender.reset();
-  EXPECT_EQ(proxy.accepted(), 2u);
+  end_sender();
+  EXPECT_EQ(proxy_->accepted(), 2u);
 }
 
-TEST(Cancel, RequestsWhileOneIsOnItsWayAreAnsweredByOneMore) {
-  FW_REQUIRE_DB();
-  TcpProxy proxy(fw::test::test_db()->port);
-  pg::Connection connection = open_at("127.0.0.1", proxy.port());
-  auto sender = std::make_unique<pg::CancelSender>();
-  auto canceller = std::make_shared<pg::Canceller>(*sender);
-  const pg::CancelScope scope(canceller.get(), connection);
-
-  proxy.set_mode(TcpProxy::Mode::hold);
-  canceller->request();
-  ASSERT_TRUE(proxy.wait_accepted(2)) << "no cancel came";
+TEST_F(HeldCancels, RequestsWhileOneIsOnItsWayAreAnsweredByOneMore) {
+  canceller_->request();
+  ASSERT_TRUE(proxy_->wait_accepted(2)) << "no cancel came";
   // The one on its way may have left before a statement reached the server.
-  for (int i = 0; i < 3; ++i) canceller->request();
-  proxy.set_mode(TcpProxy::Mode::forward);
-  sender.reset();  // sends what is queued, then joins
+  for (int i = 0; i < 3; ++i) canceller_->request();
+  proxy_->set_mode(TcpProxy::Mode::forward);
+  end_sender();
   // The connection, the cancel held, and one more for the three requests.
-  EXPECT_EQ(proxy.accepted(), 3u);
+  EXPECT_EQ(proxy_->accepted(), 3u);
 }
 
 TEST(Cancel, EndsARunningStatement) {
