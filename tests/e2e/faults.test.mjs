@@ -194,23 +194,37 @@ function dechunk(bytes) {
   }
 }
 
+// Waits until `check` holds, for at most 20 s.
+async function until(check, what) {
+  const deadline = Date.now() + 20000;
+  while (!check()) {
+    if (Date.now() > deadline) assert.fail(`no ${what}`);
+    await sleep(10);
+  }
+}
+
 test('a slow reader of a large reply holds back no other request', { skip }, async () => {
   const w = await web();
   const socket = connect(w.port, '127.0.0.1');
   const chunks = [];
   socket.on('data', (d) => { chunks.push(d); socket.pause(); });
+  // A reset shows as the export closed too early.
+  socket.on('error', () => {});
   socket.write(`GET /api/table/public/big/export/csv?limit=${BIG_ROWS} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n`);
-  const ended = new Promise((resolve) => socket.on('end', resolve));
-  while (chunks.length === 0) await sleep(20);
+  let closed = false;
+  const ended = new Promise((resolve) => socket.on('close', () => { closed = true; resolve(); }));
+  await until(() => chunks.length > 0, 'first bytes of the export');
 
-  // A few chunks, slowly; meanwhile other requests are answered at once.
+  // The reader takes a piece at a time and only once each query is answered: a query that
+  // waited for it would be answered only once the server had given the export up.
   for (let i = 0; i < 10; i++) {
-    const began = Date.now();
+    const taken = chunks.length;
     const r = await postSql(w, '/api/query', 'select count(*) from big');
     assert.deepEqual(r.json.results[0].rows, [[String(BIG_ROWS)]]);
-    assert.ok(Date.now() - began < 3000, 'the query waited for the slow reader');
-    await sleep(200);
+    assert.ok(socket.isPaused() && chunks.length === taken, 'the reader took more meanwhile');
     socket.resume();
+    await until(() => chunks.length > taken || closed, 'next piece of the export');
+    assert.ok(!closed, 'the export was given up while the query waited for its reader');
   }
   socket.on('data', () => socket.resume());
   socket.resume();

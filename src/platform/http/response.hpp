@@ -24,9 +24,9 @@ inline constexpr std::string_view APPLICATION_JSON = "application/json";
 class BodyStream {
  public:
   virtual ~BodyStream() = default;
-  // The next piece; empty once the body is complete. Throwing means the body cannot be
-  // completed: the connection is then closed without the last chunk, so that no client
-  // can take the part it has for the whole.
+  // The next piece; empty once the body is complete. Throwing a std::exception means the
+  // body cannot be completed: the connection is then closed without the last chunk, so
+  // that no client can take the part it has for the whole.
   virtual boost::asio::awaitable<std::string> next() = 0;
 };
 

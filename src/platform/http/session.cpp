@@ -20,6 +20,7 @@
 
 #include <array>
 #include <chrono>
+#include <exception>
 #include <optional>
 
 namespace http {
@@ -92,7 +93,8 @@ asio::awaitable<boost::system::error_code> write_pieces(Sender& sender, Response
     bool cut = false;
     try {
       piece = co_await response.stream->next();
-    } catch (...) {
+    } catch (const std::exception&) {
+      // The body's own failure; anything else is a crash and goes on to the error hook.
       cut = true;
     }
     if (cut) co_return asio::error::connection_aborted;

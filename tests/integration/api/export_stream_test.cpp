@@ -1,6 +1,6 @@
 // An export whose read fails: before the first piece of the file has gone the reply is the
-// error; after it the transfer ends without its last chunk, so that no client can take the
-// part it got for the whole file.
+// error; after it the transfer ends without its last chunk (an HTTP/1.0 one is reset), so
+// that no client can take the part it got for the whole file.
 #include <gtest/gtest.h>
 
 #include <boost/asio/ip/tcp.hpp>
@@ -41,18 +41,22 @@ constexpr const char* SETUP = R"sql(
   CREATE VIEW many AS SELECT g, 'row ' || g AS label FROM generate_series(1, 200000) g;
 )sql";
 
-// Everything the server sends for one request, until it closes the connection.
-std::string raw_get(std::uint16_t port, const std::string& target) {
+// Everything the server sends for one request, and how the connection ended.
+struct RawReply {
+  std::string bytes;
+  boost::system::error_code end;
+};
+
+RawReply raw_get(std::uint16_t port, const std::string& target, const char* version = "1.1") {
   boost::asio::io_context io;
   boost::asio::ip::tcp::socket socket(io);
   socket.connect({boost::asio::ip::make_address("127.0.0.1"), port});
-  boost::asio::write(socket, boost::asio::buffer("GET " + target +
-                                                 " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+  boost::asio::write(socket, boost::asio::buffer("GET " + target + " HTTP/" + version +
+                                                 "\r\nHost: 127.0.0.1\r\n"
                                                  "Connection: close\r\n\r\n"));
-  std::string out;
-  boost::system::error_code ec;
-  boost::asio::read(socket, boost::asio::dynamic_buffer(out), ec);
-  return out;
+  RawReply reply;
+  boost::asio::read(socket, boost::asio::dynamic_buffer(reply.bytes), reply.end);
+  return reply;
 }
 
 class ExportStream : public testing::Test {
@@ -93,13 +97,21 @@ TEST_F(ExportStream, LargeFileComesInChunksWhole) {
 TEST_F(ExportStream, FailureAfterTheFirstPieceCutsTheTransferShort) {
   for (const char* format : {"csv", "json", "sql"}) {
     const std::string target = std::string("/api/table/public/breaks/export/") + format + "?limit=100000";
-    const std::string got = raw_get(server_->port(), target);
+    const std::string got = raw_get(server_->port(), target).bytes;
     ASSERT_TRUE(got.starts_with("HTTP/1.1 200 OK\r\n")) << format << ": " << got.substr(0, 300);
     EXPECT_NE(got.find("\r\nTransfer-Encoding: chunked\r\n"), std::string::npos) << format;
     EXPECT_GT(got.size(), 1000000u) << format << ": rows went out before the failure";
     EXPECT_FALSE(got.ends_with("\r\n0\r\n\r\n")) << format << ": the transfer looks complete";
     // A client reading it as HTTP sees a message cut short.
     EXPECT_THROW(http_get(server_->port(), target), boost::system::system_error) << format;
+
+    // HTTP/1.0 has no chunks: the end of the body is the end of the connection, so a cut
+    // one is reset rather than closed.
+    const RawReply old = raw_get(server_->port(), target, "1.0");
+    ASSERT_TRUE(old.bytes.starts_with("HTTP/1.0 200 OK\r\n")) << format << ": "
+                                                                << old.bytes.substr(0, 300);
+    EXPECT_EQ(old.bytes.find("\r\nTransfer-Encoding:"), std::string::npos) << format;
+    EXPECT_EQ(old.end, boost::asio::error::connection_reset) << format << ": " << old.end.message();
   }
   // The server goes on serving, and the app lock is free again.
   const HttpReply after = http_post_json(server_->port(), "/api/query", R"({"sql":"select 1 as one"})");

@@ -1,7 +1,8 @@
 // Connections that hold a place without working: a flood waits in the listen backlog,
 // kept-alive idle connections give their places up to new ones at once, connections
-// that send nothing, or a head that never ends, are closed at the head deadline, and a
-// body that stops coming at the body deadline. Run against the real program.
+// that send nothing, or a head that never ends, are closed at the head deadline (counted
+// from the connect, so a wait in the backlog is part of it), and a body that stops coming
+// at the body deadline. Run against the real program.
 #include <gtest/gtest.h>
 
 #include <boost/asio/ip/tcp.hpp>
@@ -11,6 +12,7 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -161,6 +163,7 @@ TEST(HeldConnections, SilentOrUnfinishedRequestsAreClosedAtTheirDeadline) {
     WebProgram program({.descriptor_limit = DESCRIPTORS});
     asio::io_context io;
     std::vector<std::unique_ptr<Connection>> held;
+    const auto held_since = Clock::now();
     for (int i = 0; i < CAP; ++i) {
       held.push_back(std::make_unique<Connection>(io, program.port()));
       if (trickle)
@@ -171,6 +174,29 @@ TEST(HeldConnections, SilentOrUnfinishedRequestsAreClosedAtTheirDeadline) {
                     asio::buffer(std::string("POST /api/query HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                                              "Content-Type: application/json\r\n"
                                              "Content-Length: 1000\r\n\r\n{\"sql\":")));
+    }
+    // Silent ones connected after them wait in the listen backlog, and that wait counts
+    // against their head deadline: they are closed soon after the held ones, not a whole
+    // head deadline later.
+    constexpr int BEHIND = 4;
+    std::vector<std::unique_ptr<Connection>> behind;
+    std::vector<Clock::time_point> behind_since;
+    std::vector<std::future<Clock::time_point>> behind_ended;
+    for (int i = 0; i < BEHIND; ++i) {
+      behind_since.push_back(Clock::now());
+      behind.push_back(std::make_unique<Connection>(io, program.port()));
+      behind_ended.push_back(std::async(std::launch::async, [&c = *behind.back()] {
+        std::array<char, 256> junk;
+        boost::system::error_code ec;
+        while (!ec) c.socket.read_some(asio::buffer(junk), ec);
+        return Clock::now();
+      }));
+    }
+    // Else they could not have waited long enough for a missed wait to show.
+    if (behind_since.back() - held_since >= HEAD_TIMEOUT / 4) {
+      ADD_FAILURE() << "too slow to tell";
+      program.stop();  // ends the reads
+      continue;
     }
     // Connected after them, the fresh one is behind them in the listen backlog.
     auto fresh =
@@ -189,6 +215,15 @@ TEST(HeldConnections, SilentOrUnfinishedRequestsAreClosedAtTheirDeadline) {
       continue;
     }
     EXPECT_EQ(fresh.get().status, 200u);
+    for (int i = 0; i < BEHIND; ++i) {
+      if (behind_ended[i].wait_for(60s) != std::future_status::ready) {
+        ADD_FAILURE() << "connection " << i << " behind the held ones was never closed";
+        program.stop();  // ends the reads
+        break;
+      }
+      // A margin no load reaches; a wait not counted takes another whole head deadline.
+      EXPECT_LT(behind_ended[i].get() - behind_since[i], HEAD_TIMEOUT + HEAD_TIMEOUT / 2) << i;
+    }
     int open = 0;
     EXPECT_TRUE(eventually(
         [&] {

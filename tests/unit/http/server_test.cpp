@@ -15,6 +15,7 @@
 #include <chrono>
 #include <future>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -80,6 +81,34 @@ TEST(Server, AnswersHeadWithTheGetHeadersAndNoBody) {
   EXPECT_EQ(head.body(), "");
   // No body bytes were sent: the next reply on the connection reads cleanly.
   EXPECT_EQ(client.exchange("HEAD /x HTTP/1.1\r\nHost: t\r\n\r\n", true)["content-length"], "12");
+  EXPECT_EQ(client.exchange(get("/hello")).body(), "hello");
+}
+
+// The rest of a body, given once.
+class OneMorePiece : public http::BodyStream {
+ public:
+  explicit OneMorePiece(std::string piece) : piece_(std::move(piece)) {}
+  asio::awaitable<std::string> next() override { co_return std::exchange(piece_, {}); }
+
+ private:
+  std::string piece_;
+};
+
+TEST(Server, AnswersHeadOfAStreamedReplyWithItsHeadersAndNoBody) {
+  http::Router router = basic_router();
+  router.get("/streamed", [](http::Request&) -> asio::awaitable<http::Response> {
+    http::Response response = http::text("first ");
+    response.stream = std::make_shared<OneMorePiece>("second");
+    co_return response;
+  });
+  LiveServer server(std::move(router));
+  Client client(server.port());
+  EXPECT_EQ(client.exchange(get("/streamed")).body(), "first second");
+  auto head = client.exchange("HEAD /streamed HTTP/1.1\r\nHost: t\r\n\r\n", true);
+  EXPECT_EQ(head.result_int(), 200);
+  EXPECT_EQ(head["transfer-encoding"], "chunked");
+  EXPECT_EQ(head["content-type"], "text/plain; charset=utf-8");
+  // Had a chunk followed the head, this reply would not parse.
   EXPECT_EQ(client.exchange(get("/hello")).body(), "hello");
 }
 
@@ -292,10 +321,13 @@ TEST(Server, ServesOtherRequestsWhileAHandlerWaitsForTheLock) {
   auto lock = std::make_shared<runtime::AsyncLock>();
   std::promise<void> release;
   auto released = release.get_future().share();
+  std::promise<void> holding;
+  auto held = holding.get_future();
   std::atomic<int> order{0};
   http::Router router = basic_router();
-  router.get("/slow", [=, &order](http::Request&) -> asio::awaitable<http::Response> {
+  router.get("/slow", [=, &order, &holding](http::Request&) -> asio::awaitable<http::Response> {
     auto guard = co_await lock->lock();
+    holding.set_value();
     // Long work handed to another thread; this task suspends, no worker blocks.
     asio::steady_timer wait(co_await asio::this_coro::executor);
     while (released.wait_for(0s) != std::future_status::ready) {
@@ -312,11 +344,13 @@ TEST(Server, ServesOtherRequestsWhileAHandlerWaitsForTheLock) {
 
   Client slow(server.port());
   slow.send(get("/slow"));
-  std::this_thread::sleep_for(20ms);
+  ASSERT_EQ(held.wait_for(10s), std::future_status::ready);
   Client queued(server.port());
   queued.send(get("/queued"));
-  for (int i = 0; i < 200 && lock->waiters() < 1; ++i) std::this_thread::sleep_for(1ms);
-  EXPECT_EQ(lock->waiters(), 1u);
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (lock->waiters() < 1 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(lock->waiters(), 1u);
 
   // Three worker threads, two held up by the lock, and still the page comes.
   for (int i = 0; i < 5; ++i) {
