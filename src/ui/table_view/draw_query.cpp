@@ -124,8 +124,12 @@ Rect popup_rect(const Rect& editor, const std::vector<std::string>& suggestions)
 }
 
 void draw_query_tab(const TableView& view, const Rect& content, Buffer& buf) {
+  // Height inside the tab's margin of 2.
+  const int inside = std::max(0, int(content.height) - 4);
+  const auto editor_height = static_cast<std::uint16_t>(
+      std::clamp(inside - int(RESULTS_MIN_HEIGHT), int(EDITOR_MIN_HEIGHT), int(EDITOR_HEIGHT)));
   const auto [editor, results] =
-      Layout::vertical({Constraint::length(EDITOR_HEIGHT), Constraint::fill(1)})
+      Layout::vertical({Constraint::length(editor_height), Constraint::fill(1)})
           .with_margin(2)
           .split_n<2>(content);
   draw_editor(view, editor, buf);

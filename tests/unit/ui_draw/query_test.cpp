@@ -81,6 +81,29 @@ TEST_F(QueryFixture, PopupOfSevenSuggestionsShowsSix) {
   EXPECT_EQ(buf.at(x, y + 3).symbol, "╰");
 }
 
+// Where the screen is too low for a 12-row editor and a few result rows, the editor
+// gives way (to no less than 3 text rows); with room to spare it stays 12 rows.
+TEST_F(QueryFixture, EditorGivesWayToResultsOnALowScreen) {
+  v.query = "select n from ten";
+  std::vector<std::vector<CellValue>> rows;
+  for (int i = 1; i <= 10; ++i) rows.push_back(text_row({"v" + std::to_string(i)}));
+  v.results = std::vector<QueryResult>{QueryResult{{"n"}, rows}};
+  struct Height {
+    std::uint16_t screen, editor_box, rows_shown;
+  };
+  for (const Height h : {Height{20, 5, 0}, Height{24, 5, 3}, Height{28, 9, 3}, Height{30, 11, 3},
+                         Height{31, 12, 3}, Height{36, 12, 8}}) {
+    const auto buf = render(state, catalog, 80, h.screen);
+    const auto editor = find(buf, "╭ SQL ");
+    const auto result = find(buf, "╭ Result ");
+    ASSERT_TRUE(editor && result) << h.screen;
+    EXPECT_EQ(result->y - editor->y, h.editor_box) << h.screen;
+    std::uint16_t shown = 0;
+    for (int i = 1; i <= 10; ++i) shown += find(buf, "v" + std::to_string(i) + " ") ? 1 : 0;
+    EXPECT_EQ(shown, h.rows_shown) << h.screen;
+  }
+}
+
 TEST_F(QueryFixture, PopupOnALowScreenStaysInside) {
   v.query = "c";
   v.suggestions = {"COLUMN", "COMMIT", "COUNT", "COALESCE", "CONFLICT", "CASE", "CAST"};
