@@ -156,12 +156,19 @@ test('the list shows each count whole or ending in "…"', { skip }, async () =>
 const sendBytes = (s, bytes) =>
   tmux('send-keys', '-t', s, '-H', ...Buffer.from(bytes, 'latin1').toString('hex').match(/../g));
 
-// xterm sends Ctrl keys so while a program (or its modifyOtherKeys: 2 resource) asks.
-test("xterm's modifyOtherKeys: Ctrl+S runs the editor, Ctrl+Q quits", { skip }, async () => {
-  const s = startProgram();
+// The program with its Query tab open and the editor empty.
+async function startInEditor(width, height) {
+  const s = startProgram(width, height);
   await waitFor(s, '▸alpha  5');
   keys(s, ';');
   await waitFor(s, 'SELECT * FROM ...;');
+  return s;
+}
+
+// xterm sends Ctrl keys in this form while a program asks for modifyOtherKeys, and always
+// with its modifyOtherKeys: 2 resource.
+test("xterm's modifyOtherKeys: Ctrl+S runs the editor, Ctrl+Q quits", { skip }, async () => {
+  const s = await startInEditor();
   type(s, 'select 41 + 1 as answer');
   await waitFor(s, 'answer█');
   sendBytes(s, '\x1b[27;5;115~');
@@ -172,10 +179,7 @@ test("xterm's modifyOtherKeys: Ctrl+S runs the editor, Ctrl+Q quits", { skip }, 
 
 // urxvt ends Shift+Home, Shift+End and Shift+Delete with "$".
 test("urxvt's shifted keys take no byte of the key after them", { skip }, async () => {
-  const s = startProgram();
-  await waitFor(s, '▸alpha  5');
-  keys(s, ';');
-  await waitFor(s, 'SELECT * FROM ...;');
+  const s = await startInEditor();
   sendBytes(s, 'ab\x1b[7$cd\x1b[8$ef\x1b[3$gh');
   await waitFor(s, 'abcdefgh█', 'every letter typed');
   keys(s, 'C-q');
@@ -183,10 +187,7 @@ test("urxvt's shifted keys take no byte of the key after them", { skip }, async 
 });
 
 test('at 80×24 the Query tab shows the first rows of a result', { skip }, async () => {
-  const s = startProgram(80, 24);
-  await waitFor(s, '▸alpha  5');
-  keys(s, ';');
-  await waitFor(s, 'SELECT * FROM ...;');
+  const s = await startInEditor(80, 24);
   type(s, "select 'val' || g as v from generate_series(1, 10) g");
   keys(s, 'C-s');
   await waitFor(s, (text) => text.includes('Result ── 10 rows · 1 cols') && /\bval1\b/.test(text),
