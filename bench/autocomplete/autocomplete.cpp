@@ -76,18 +76,18 @@ int main() {
   std::size_t keys = 0, suggested = 0;
   for (int round = 0; round < 3; ++round) {
     for (const char* query : QUERIES) {
-      view.query.clear();
+      view.editor.query.clear();
       for (const char* p = query; *p != '\0'; ++p) {
         // The suggestion update alone, then the same list copied (the floor).
-        view.query.push_back(*p);
+        view.editor.query.push_back(*p);
         update.push_back(ms_of([&] { fw::ui::update_suggestions(view); }));
         copy.push_back(ms_of([&] {
-          std::vector<std::string> list = view.suggestions;
+          std::vector<std::string> list = view.editor.suggestions;
           asm volatile("" : : "r"(list.data()) : "memory");
         }));
-        suggested += view.suggestions.size();
+        suggested += view.editor.suggestions.size();
         // The whole key through the editor, with its frame.
-        view.query.pop_back();
+        view.editor.query.pop_back();
         const term::KeyEvent event{term::KeyCode::character(static_cast<unsigned char>(*p))};
         key.push_back(ms_of([&] {
           fw::ui::handle_key_event(state, event, app);

@@ -73,8 +73,8 @@ Result measure(std::size_t cell_size) {
   fw::ui::UiState state;
   fw::ui::TableView& v = state.table_view;
   v.set_catalog(*app.catalog);
-  v.shown_table = "public.notes";
-  v.columns = {"id", "body", "author", "created_at"};
+  v.browse.shown_table = "public.notes";
+  v.browse.columns = {"id", "body", "author", "created_at"};
   std::size_t page_bytes = 0;
   for (int r = 0; r < ROWS; ++r) {
     const std::string n = std::to_string(r + 1);
@@ -86,12 +86,12 @@ Result measure(std::size_t cell_size) {
     row.push_back(fw::CellValue::text(std::move(body)));
     row.push_back(fw::CellValue::text("author " + n));
     row.push_back(fw::CellValue::text("2024-01-01 12:00:00"));
-    v.rows.push_back(std::move(row));
+    v.browse.rows.push_back(std::move(row));
   }
   // The cursor on the body of row 1; "i" there keeps it in place, so every key is a
   // key on that cell: handled, then the whole frame built and diffed.
-  v.grid.selected = 0;
-  v.grid.selected_column = 2;
+  v.browse.grid.selected = 0;
+  v.browse.grid.selected_column = 2;
   const auto draw = [&] {
     terminal.draw([&](widgets::Frame& f) { fw::ui::draw_ui(state, f, *app.catalog); });
   };

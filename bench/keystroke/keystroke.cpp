@@ -51,16 +51,16 @@ struct Fixture {
     app.catalog = catalog;
     fw::ui::TableView& v = state.table_view;
     v.set_catalog(*app.catalog);
-    v.shown_table = "public.table_0";
-    v.columns = {"id", "name", "email", "created_at"};
+    v.browse.shown_table = "public.table_0";
+    v.browse.columns = {"id", "name", "email", "created_at"};
     for (int r = 0; r < 500; ++r) {
       const std::string n = std::to_string(r + 1);
-      v.rows.push_back({fw::CellValue::text(n), fw::CellValue::text("user " + n),
-                        fw::CellValue::text("user" + n + "@example.com"),
-                        fw::CellValue::text("2024-01-01 12:00:00")});
+      v.browse.rows.push_back({fw::CellValue::text(n), fw::CellValue::text("user " + n),
+                               fw::CellValue::text("user" + n + "@example.com"),
+                               fw::CellValue::text("2024-01-01 12:00:00")});
     }
-    v.grid.selected = 0;
-    v.grid.selected_column = 1;
+    v.browse.grid.selected = 0;
+    v.browse.grid.selected_column = 1;
     draw();
   }
 

@@ -42,7 +42,7 @@ Figures run(int relations, bool filter) {
   fw::ui::TableView& view = state.table_view;
   view.set_catalog(*app.catalog);
   view.right_tab = fw::ui::RightTab::Schema;
-  view.tables.selected = view.tables.keys.size() / 2;
+  view.nav.tables.selected = view.nav.tables.keys.size() / 2;
   widgets::Terminal terminal(
       std::make_unique<widgets::AnsiBackend>(pty.fd(), widgets::Rect{0, 0, 200, 50}));
   auto press = [&](const term::KeyEvent& k) {

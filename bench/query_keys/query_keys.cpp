@@ -133,16 +133,16 @@ int main() {
   bool ok = true;
   {
     Fixture small(sink), large(sink);
-    small.state.table_view.set_results(result_of(10));
-    large.state.table_view.set_results(result_of(1'000'000));
+    small.state.table_view.outcome.set_results(result_of(10));
+    large.state.table_view.outcome.set_results(result_of(1'000'000));
     ok = compare({"a key with a result on screen", "10 rows", "1,000,000 rows", 1.25}, small,
                  large) &&
          ok;
   }
   {
     Fixture small(sink), large(sink);
-    small.state.table_view.query = script_of(1'000);
-    large.state.table_view.query = script_of(1'000'000);
+    small.state.table_view.editor.query = script_of(1'000);
+    large.state.table_view.editor.query = script_of(1'000'000);
     ok = compare({"a key in the editor", "1 KB of text", "1 MB of text", 2.0}, small, large) && ok;
   }
   return ok ? 0 : 1;

@@ -17,12 +17,12 @@ void handle_paste_event(UiState& state, std::string_view text, const App& app) {
 
 bool paste_keeps_cursors(const UiState& state) {
   const TableView& v = state.table_view;
-  return !v.copy_menu_open && !v.search_mode && v.right_tab == RightTab::Query;
+  return !v.copy_menu_open && !v.nav.search_mode && v.right_tab == RightTab::Query;
 }
 
 bool key_keeps_cursors(const UiState& state, const term::KeyEvent& key) {
   const TableView& v = state.table_view;
-  if (v.copy_menu_open || v.search_mode || v.right_tab != RightTab::Query) return false;
+  if (v.copy_menu_open || v.nav.search_mode || v.right_tab != RightTab::Query) return false;
   switch (key.code.key) {
     // Up and Down move the list's selection when no suggestion is shown; Esc leaves
     // the tab.

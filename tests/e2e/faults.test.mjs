@@ -283,8 +283,10 @@ test('terminal: a killed editor run shows its failure, a killed table load ends 
     await waitFor('faults', /Result ── 1 rows · 1 cols[\s\S]*42/, 'the next result');
 
     // Esc back to Browse, then "e" loads the Views list's first entry: the slow view.
+    // The "e" goes once the Browse tab shows big: sent with the Esc, the two would
+    // read as one Alt+e.
     tmux('send-keys', '-t', 'faults', 'Escape');
-    await sleep(300);
+    await waitFor('faults', '╭ big ── 1-500 of', 'the Browse tab after Escape');
     tmux('send-keys', '-t', 'faults', 'e');
     await killSlowRead();
     const text = await waitFor('faults', /EXIT=\d+\n.*\n/, 'the exit status');

@@ -1,5 +1,6 @@
 // Terminal input as a terminal sends it, under tmux: pastes as the text pasted, a burst
-// of keys drawn once it has arrived, and the list's counts at narrow widths.
+// of keys drawn once it has arrived, the list's counts at narrow widths, keys in the forms
+// xterm and urxvt send, and a result's first rows on an 80×24 screen.
 // Needs FW_BINARY and the FW_TEST_PG* variables (scripts/test sets them).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -148,4 +149,53 @@ test('the list shows each count whole or ending in "…"', { skip }, async () =>
     keys(s, 'C-q');
     await waitFor(s, 'EXIT=0');
   }
+});
+
+// Bytes written to the program's terminal as they are, in one write: the forms that
+// terminals other than tmux send for keys.
+const sendBytes = (s, bytes) =>
+  tmux('send-keys', '-t', s, '-H', ...Buffer.from(bytes, 'latin1').toString('hex').match(/../g));
+
+// The program with its Query tab open and the editor empty.
+async function startInEditor(width, height) {
+  const s = startProgram(width, height);
+  await waitFor(s, '▸alpha  5');
+  keys(s, ';');
+  await waitFor(s, 'SELECT * FROM ...;');
+  return s;
+}
+
+// xterm sends Ctrl keys in this form while a program asks for modifyOtherKeys, and always
+// with its modifyOtherKeys: 2 resource.
+test("xterm's modifyOtherKeys: Ctrl+S runs the editor, Ctrl+Q quits", { skip }, async () => {
+  const s = await startInEditor();
+  type(s, 'select 41 + 1 as answer');
+  await waitFor(s, 'answer█');
+  sendBytes(s, '\x1b[27;5;115~');
+  await waitFor(s, /Result ── 1 rows · 1 cols[\s\S]*42/, 'the run that Ctrl+S started');
+  sendBytes(s, '\x1b[27;5;113~');
+  await waitFor(s, 'EXIT=0', 'the end that Ctrl+Q asked for');
+});
+
+// urxvt ends Shift+Home, Shift+End and Shift+Delete with "$".
+test("urxvt's shifted keys take no byte of the key after them", { skip }, async () => {
+  const s = await startInEditor();
+  sendBytes(s, 'ab\x1b[7$cd\x1b[8$ef\x1b[3$gh');
+  await waitFor(s, 'abcdefgh█', 'every letter typed');
+  keys(s, 'C-q');
+  await waitFor(s, 'EXIT=0');
+});
+
+test('at 80×24 the Query tab shows the first rows of a result', { skip }, async () => {
+  const s = await startInEditor(80, 24);
+  type(s, "select 'val' || g as v from generate_series(1, 10) g");
+  keys(s, 'C-s');
+  await waitFor(s, (text) => text.includes('Result ── 10 rows · 1 cols') && /\bval1\b/.test(text),
+    'the result');
+  const text = screen(s);
+  const shown = Array.from({ length: 10 }, (_, i) => `val${i + 1}`).filter((v) => new RegExp(`\\b${v}\\b`).test(text));
+  assert.ok(shown.length >= 3, `rows shown: ${shown.join(' ')}\n${text}`);
+  assert.deepEqual(shown.slice(0, 3), ['val1', 'val2', 'val3']);
+  keys(s, 'C-q');
+  await waitFor(s, 'EXIT=0');
 });

@@ -211,6 +211,28 @@ KeyCode u_key(unsigned code) {
   }
 }
 
+// A key given by its character number, as the "CSI code ; mods u" protocol and xterm's
+// modifyOtherKeys send it; a number that is no Unicode scalar value is dropped.
+Decoded numbered_key(std::size_t n, unsigned code, KeyModifiers mods, KeyEventKind kind) {
+  if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return skip(n);
+  return event(n, key(u_key(code), mods, kind));
+}
+
+bool all_digits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// urxvt ends a numbered key with '$' for Shift, '^' for Ctrl and '@' for Ctrl+Shift
+// where other terminals write '~'.
+std::optional<KeyModifiers> urxvt_modifiers(char final) {
+  switch (final) {
+    case '$': return KeyModifiers::SHIFT;
+    case '^': return KeyModifiers::CONTROL;
+    case '@': return KeyModifiers::CONTROL | KeyModifiers::SHIFT;
+    default: return std::nullopt;
+  }
+}
+
 Decoded decode_csi(std::string_view in, bool more) {
   // in starts with ESC '['
   if (in.size() < 3)
@@ -226,16 +248,25 @@ Decoded decode_csi(std::string_view in, bool more) {
 
   std::size_t i = 2;
   while (i < in.size() && static_cast<unsigned char>(in[i]) >= 0x20 &&
-         static_cast<unsigned char>(in[i]) <= 0x3F)
+         static_cast<unsigned char>(in[i]) <= 0x3F) {
+    // '$' is an intermediate byte elsewhere ("CSI 4 ; 2 $ y"); after a lone number it is
+    // urxvt's Shift ending, and reading on would take the next key's byte as the final.
+    if (in[i] == '$' && all_digits(in.substr(2, i - 2))) break;
     ++i;
+  }
   if (i >= in.size()) {
     if (i >= MAX_SEQUENCE) return skip(i);
     return more ? incomplete() : skip(in.size());
   }
   const auto final = static_cast<unsigned char>(in[i]);
-  if (final < 0x40 || final > 0x7E) return skip(i);  // broken sequence: drop what we have
   const std::size_t n = i + 1;
   std::string_view body = in.substr(2, i - 2);
+  if (const auto urxvt = urxvt_modifiers(static_cast<char>(final)); urxvt && all_digits(body)) {
+    const Params p = parse_params(body);
+    if (auto code = tilde_key(p.get(0))) return event(n, key(*code, *urxvt));
+    return skip(n);
+  }
+  if (final < 0x40 || final > 0x7E) return skip(i);  // broken sequence: drop what we have
 
   if (!body.empty() && body[0] == '<') {  // SGR mouse: ESC [ < b ; x ; y M|m
     if (final != 'M' && final != 'm') return skip(n);
@@ -254,16 +285,13 @@ Decoded decode_csi(std::string_view in, bool more) {
   }
   if (final == '~') {
     if (p.get(0) == 200 && p.values.size() == 1) return Decoded{DecodeStatus::PasteStart, n, {}};
+    // xterm's modifyOtherKeys: CSI 27 ; mods ; code ~
+    if (p.get(0) == 27 && p.values.size() == 3) return numbered_key(n, p.get(2), mods, kind);
     if (auto code = tilde_key(p.get(0))) return event(n, key(*code, mods, kind));
     return skip(n);  // a paste's end marker without its start, and unknown keys
   }
   if (final == 'Z') return event(n, key(Key::BackTab, mods | KeyModifiers::SHIFT, kind));
-  if (final == 'u') {
-    // A character key must hold a Unicode scalar value.
-    const unsigned code = p.get(0);
-    if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return skip(n);
-    return event(n, key(u_key(code), mods, kind));
-  }
+  if (final == 'u') return numbered_key(n, p.get(0), mods, kind);
   if (auto code = letter_key(static_cast<char>(final))) return event(n, key(*code, mods, kind));
   return skip(n);  // focus reports, cursor reports and the like
 }

@@ -107,4 +107,13 @@ void Block::render(const Rect& raw_area, Buffer& buf) const {
   }
 }
 
+Rect render_base(const Rect& raw_area, Buffer& buf, const Style& style,
+                 const std::optional<Block>& block) {
+  const Rect area = raw_area.intersection(buf.area());
+  buf.set_style(area, style);
+  if (!block) return area;
+  block->render(area, buf);
+  return block->inner(area);
+}
+
 }  // namespace widgets

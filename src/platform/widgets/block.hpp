@@ -3,6 +3,7 @@
 // an inner margin and a style laid over the whole rectangle first.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/widgets/buffer.hpp"
@@ -89,5 +90,10 @@ struct Block {
 
   void render(const Rect& area, Buffer& buf) const;
 };
+
+// What a widget's render does first: cuts the area to the buffer, lays the widget's
+// style over it and draws its box, if any. Returns the area left for the content.
+Rect render_base(const Rect& area, Buffer& buf, const Style& style,
+                 const std::optional<Block>& block);
 
 }  // namespace widgets

@@ -42,14 +42,8 @@ void List::render(const Rect& area, Buffer& buf) const {
   render(area, buf, state);
 }
 
-void List::render(const Rect& raw_area, Buffer& buf, ListState& state) const {
-  const Rect area = raw_area.intersection(buf.area());
-  buf.set_style(area, style);
-  Rect inner = area;
-  if (block) {
-    block->render(area, buf);
-    inner = block->inner(area);
-  }
+void List::render(const Rect& area, Buffer& buf, ListState& state) const {
+  const Rect inner = render_base(area, buf, style, block);
 
   keep_in_view(
       state, items.size(), [&](std::size_t i) { return items[i].height(); }, inner.height);

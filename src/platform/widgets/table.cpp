@@ -115,14 +115,8 @@ void Table::render(const Rect& area, Buffer& buf) const {
   render(area, buf, state);
 }
 
-void Table::render(const Rect& raw_area, Buffer& buf, TableState& state) const {
-  const Rect area = raw_area.intersection(buf.area());
-  buf.set_style(area, style);
-  Rect inner = area;
-  if (block) {
-    block->render(area, buf);
-    inner = block->inner(area);
-  }
+void Table::render(const Rect& area, Buffer& buf, TableState& state) const {
+  const Rect inner = render_base(area, buf, style, block);
 
   // Adjust the cursor before anything can return early: the caller keeps it.
   const std::uint16_t header_h = header ? std::min(header->height, inner.height) : 0;

@@ -2,14 +2,8 @@
 
 namespace widgets {
 
-void Tabs::render(const Rect& raw_area, Buffer& buf) const {
-  const Rect area = raw_area.intersection(buf.area());
-  buf.set_style(area, style);
-  Rect inner = area;
-  if (block) {
-    block->render(area, buf);
-    inner = block->inner(area);
-  }
+void Tabs::render(const Rect& area, Buffer& buf) const {
+  const Rect inner = render_base(area, buf, style, block);
   if (inner.is_empty()) return;
 
   const std::uint16_t y = inner.y;

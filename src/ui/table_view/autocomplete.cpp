@@ -27,33 +27,36 @@ std::string_view trailing_word(std::string_view text) {
 }
 
 void update_suggestions(TableView& view) {
-  view.suggestions.clear();
-  view.suggestion_index.reset();
-  if (view.query.empty()) return;
-  const std::string word = ascii_upper(trailing_word(view.query));
+  view.editor.suggestions.clear();
+  view.editor.suggestion_index.reset();
+  if (view.editor.query.empty()) return;
+  const std::string word = ascii_upper(trailing_word(view.editor.query));
   if (word.empty()) return;
 
   std::vector<std::string> list;
   for (std::string_view kw : SQL_KEYWORDS)
     if (kw.starts_with(word)) list.emplace_back(kw);
-  if (!view.completion ||
-      !view.completion->built_from(view.table_names, view.view_names, view.table_columns)) {
-    view.completion = std::make_shared<const CompletionIndex>(view.table_names, view.view_names,
-                                                              view.table_columns);
+  if (!view.editor.completion ||
+      !view.editor.completion->built_from(view.editor.table_names, view.editor.view_names,
+                                          view.editor.table_columns)) {
+    view.editor.completion = std::make_shared<const CompletionIndex>(
+        view.editor.table_names, view.editor.view_names, view.editor.table_columns);
   }
-  view.completion->append_matches(word, list);
+  view.editor.completion->append_matches(word, list);
 
-  view.suggestions = std::move(list);
-  if (!view.suggestions.empty()) view.suggestion_index = 0;
+  view.editor.suggestions = std::move(list);
+  if (!view.editor.suggestions.empty()) view.editor.suggestion_index = 0;
 }
 
 void accept_suggestion(TableView& view) {
-  if (!view.suggestion_index || *view.suggestion_index >= view.suggestions.size()) return;
-  std::string chosen = view.suggestions[*view.suggestion_index];
-  view.query.resize(view.query.size() - trailing_word(view.query).size());
-  view.query += chosen;
-  view.suggestions.clear();
-  view.suggestion_index.reset();
+  if (!view.editor.suggestion_index ||
+      *view.editor.suggestion_index >= view.editor.suggestions.size())
+    return;
+  std::string chosen = view.editor.suggestions[*view.editor.suggestion_index];
+  view.editor.query.resize(view.editor.query.size() - trailing_word(view.editor.query).size());
+  view.editor.query += chosen;
+  view.editor.suggestions.clear();
+  view.editor.suggestion_index.reset();
 }
 
 std::vector<widgets::ListItem> suggestion_items(const std::vector<std::string>& suggestions,

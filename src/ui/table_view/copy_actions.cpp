@@ -40,27 +40,27 @@ std::string join_tsv(const std::vector<CellValue>& row) {
 
 std::string header_line(const TableView& view) {
   std::string out;
-  for (std::size_t i = 0; i < view.columns.size(); ++i) {
+  for (std::size_t i = 0; i < view.browse.columns.size(); ++i) {
     if (i > 0) out += '\t';
-    out += view.columns[i];
+    out += view.browse.columns[i];
   }
   return out;
 }
 
 std::string all_rows(const TableView& view) {
   std::string out;
-  for (std::size_t i = 0; i < view.rows.size(); ++i) {
+  for (std::size_t i = 0; i < view.browse.rows.size(); ++i) {
     if (i > 0) out += '\n';
-    out += join_tsv(view.rows[i]);
+    out += join_tsv(view.browse.rows[i]);
   }
   return out;
 }
 
 // The cell under the cursor; column 0 (row numbers) stands for the first cell.
 const CellValue* cursor_cell(const TableView& view) {
-  const auto& g = view.grid;
-  if (!g.selected || !g.selected_column || *g.selected >= view.rows.size()) return nullptr;
-  const auto& row = view.rows[*g.selected];
+  const auto& g = view.browse.grid;
+  if (!g.selected || !g.selected_column || *g.selected >= view.browse.rows.size()) return nullptr;
+  const auto& row = view.browse.rows[*g.selected];
   std::size_t cell = *g.selected_column > 0 ? *g.selected_column - 1 : 0;
   return cell < row.size() ? &row[cell] : nullptr;
 }
@@ -87,24 +87,26 @@ std::vector<std::string> rows_to_tsv(const std::vector<std::vector<CellValue>>& 
 }
 
 std::string copy_text(const TableView& view, CopyKind kind, const Catalog& catalog) {
-  const auto& g = view.grid;
+  const auto& g = view.browse.grid;
   const bool cursor = g.selected && g.selected_column;
-  const bool row_in_page = cursor && *g.selected < view.rows.size();
+  const bool row_in_page = cursor && *g.selected < view.browse.rows.size();
   switch (kind) {
     case CopyKind::Value: {
       const CellValue* cell = cursor_cell(view);
       return cell != nullptr ? cell_text(*cell) : std::string{};
     }
-    case CopyKind::Row: return row_in_page ? join_tsv(view.rows[*g.selected]) : std::string{};
+    case CopyKind::Row:
+      return row_in_page ? join_tsv(view.browse.rows[*g.selected]) : std::string{};
     case CopyKind::RowWithHeaders:
       if (!cursor) return {};
-      return header_line(view) + "\n" + (row_in_page ? join_tsv(view.rows[*g.selected]) : "");
+      return header_line(view) + "\n" +
+             (row_in_page ? join_tsv(view.browse.rows[*g.selected]) : "");
     case CopyKind::AllResults: return all_rows(view);
     case CopyKind::AllResultsWithHeaders: return header_line(view) + "\n" + all_rows(view);
     case CopyKind::CreateStatement: {
       const std::string* key = view.active_list().selected_key();
       if (key == nullptr) return {};
-      const Table* t = find_table_by_key(view.views_tab ? catalog.views : catalog.tables, *key);
+      const Table* t = find_table_by_key(view.nav.views_tab ? catalog.views : catalog.tables, *key);
       return t != nullptr ? t->sql : std::string{};
     }
   }

@@ -28,12 +28,12 @@ void draw_right_hint_row(const Rect& area, Buffer& buf) {
 namespace {
 
 void draw_preview(const TableView& view, std::size_t start, const Rect& area, Buffer& buf) {
-  const std::size_t r = *view.grid.selected;
-  const std::size_t k = *view.grid.selected_column;
+  const std::size_t r = *view.browse.grid.selected;
+  const std::size_t k = *view.browse.grid.selected_column;
   const std::size_t c = k == 0 ? 0 : k - 1;
-  if (r >= view.rows.size() || c >= view.rows[r].size()) return;
-  const CellValue& value = view.rows[r][c];
-  const std::string name = c < view.columns.size() ? view.columns[c] : std::string();
+  if (r >= view.browse.rows.size() || c >= view.browse.rows[r].size()) return;
+  const CellValue& value = view.browse.rows[r][c];
+  const std::string name = c < view.browse.columns.size() ? view.browse.columns[c] : std::string();
 
   Span text;
   switch (value.kind()) {
@@ -63,11 +63,11 @@ void draw_browse_tab(TableView& view, const Catalog& catalog, const Rect& conten
   // The rows are those of the table last loaded, which is not the highlighted entry
   // while a search is typed: the title and the count name that table. Before the first
   // load there are no rows, and the title names the highlighted table.
-  if (view.shown_table) table = shown_catalog_table(view, catalog);
+  if (view.browse.shown_table) table = shown_catalog_table(view, catalog);
   if (table == nullptr) return;
   const std::size_t total =
-      table->row_count ? static_cast<std::size_t>(*table->row_count) : view.rows.size();
-  const std::size_t start = view.page * view.page_size;
+      table->row_count ? static_cast<std::size_t>(*table->row_count) : view.browse.rows.size();
+  const std::size_t start = view.browse.page * view.browse.page_size;
 
   const auto [upper, preview_area] = Layout::vertical({Constraint::fill(1), Constraint::length(3)})
                                          .with_margin(2)
@@ -75,24 +75,25 @@ void draw_browse_tab(TableView& view, const Catalog& catalog, const Rect& conten
   const auto [grid_area, scroll_area] =
       Layout::horizontal({Constraint::fill(1), Constraint::length(1)}).split_n<2>(upper);
 
-  const std::size_t first = view.rows.empty() ? 0 : start + 1;
-  Line title{Span(fmt::format(" {} ", display_name(*table)), accent_bold()),
-             colored(fmt::format("── {}-{} of {} rows · {} cols ", first, start + view.rows.size(),
-                                 total, view.columns.size()),
-                     DARK_GRAY)};
-  const widgets::Table grid =
-      grid_table(view.columns, browse_rows(view.rows, start, shown_bytes(grid_area.width)),
-                 grid_widths(view.columns, view.rows, start), std::move(title));
-  grid.render(grid_area, buf, view.grid);
+  const std::size_t first = view.browse.rows.empty() ? 0 : start + 1;
+  Line title{
+      Span(fmt::format(" {} ", display_name(*table)), accent_bold()),
+      colored(fmt::format("── {}-{} of {} rows · {} cols ", first, start + view.browse.rows.size(),
+                          total, view.browse.columns.size()),
+              DARK_GRAY)};
+  const widgets::Table grid = grid_table(
+      view.browse.columns, browse_rows(view.browse.rows, start, shown_bytes(grid_area.width)),
+      grid_widths(view.browse.columns, view.browse.rows, start), std::move(title));
+  grid.render(grid_area, buf, view.browse.grid);
 
-  const bool has_cell = view.grid.selected && view.grid.selected_column;
-  view.scrollbar.content_length = total;
-  view.scrollbar.position = start + (has_cell ? *view.grid.selected : 0);
-  view.scrollbar.viewport_content_length = 0;
+  const bool has_cell = view.browse.grid.selected && view.browse.grid.selected_column;
+  view.browse.scrollbar.content_length = total;
+  view.browse.scrollbar.position = start + (has_cell ? *view.browse.grid.selected : 0);
+  view.browse.scrollbar.viewport_content_length = 0;
   Scrollbar bar;
   bar.thumb_style = fg(DARK_GRAY);
   bar.track_style = fg(DARK_GRAY);
-  bar.render(scroll_area, buf, view.scrollbar);
+  bar.render(scroll_area, buf, view.browse.scrollbar);
 
   if (has_cell) draw_preview(view, start, preview_area, buf);
 }

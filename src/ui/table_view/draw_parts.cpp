@@ -31,16 +31,17 @@ void draw_hint_row(std::vector<Span> spans, const Rect& area, Buffer& buf) {
 }
 
 NavList& shown_list(TableView& view) {
-  if (view.search_mode) return view.filtered;
-  return view.views_tab ? view.views : view.tables;
+  if (view.nav.search_mode) return view.nav.filtered;
+  return view.nav.views_tab ? view.nav.views : view.nav.tables;
 }
 
 const Table* selected_catalog_table(const TableView& view, const Catalog& catalog) {
-  const NavList& list =
-      view.search_mode ? view.filtered : (view.views_tab ? view.views : view.tables);
+  const NavList& list = view.nav.search_mode
+                            ? view.nav.filtered
+                            : (view.nav.views_tab ? view.nav.views : view.nav.tables);
   if (!list.selected || *list.selected >= list.keys.size()) return nullptr;
   const std::string& key = list.keys[*list.selected];
-  for (const Table& t : view.views_tab ? catalog.views : catalog.tables) {
+  for (const Table& t : view.nav.views_tab ? catalog.views : catalog.tables) {
     // Compare "schema.name" without building it for every table.
     if (key.size() == t.schema.size() + 1 + t.name.size() &&
         key.compare(0, t.schema.size(), t.schema) == 0 && key[t.schema.size()] == '.' &&
@@ -52,10 +53,10 @@ const Table* selected_catalog_table(const TableView& view, const Catalog& catalo
 }
 
 const Table* shown_catalog_table(const TableView& view, const Catalog& catalog) {
-  if (!view.shown_table) return nullptr;
+  if (!view.browse.shown_table) return nullptr;
   // Loaded from the list of the tab it was loaded on; the tab does not change without a load.
-  const auto& source = view.views_tab ? catalog.views : catalog.tables;
-  return find_table_by_key(source, *view.shown_table);
+  const auto& source = view.nav.views_tab ? catalog.views : catalog.tables;
+  return find_table_by_key(source, *view.browse.shown_table);
 }
 
 std::string display_name(const Table& table) {

@@ -28,13 +28,13 @@ void draw_editor(const TableView& view, const Rect& area, Buffer& buf) {
   editor.block = std::move(block);
   // Indentation is part of the query: keep it on every wrapped row.
   editor.wrap = Wrap{false};
-  if (view.query.empty()) {
+  if (view.editor.query.empty()) {
     editor.text = Text(Span("SELECT * FROM ...;", fg(DARK_GRAY)));
   } else {
     // Only what the box can show is coloured: a pasted script can be megabytes, and
     // every line takes at least one row.
     const Rect inner = editor.block->inner(area.intersection(buf.area()));
-    editor.text = Text(editor_lines(view.query, inner.height, [&](std::string_view line) {
+    editor.text = Text(editor_lines(view.editor.query, inner.height, [&](std::string_view line) {
       return editor.reach(line, inner.width, inner.height);
     }));
   }
@@ -43,12 +43,12 @@ void draw_editor(const TableView& view, const Rect& area, Buffer& buf) {
 
 void draw_popup(const TableView& view, const Rect& editor, Buffer& buf) {
   // On a low screen the popup would reach past the bottom edge: cut it there.
-  const Rect area = popup_rect(editor, view.suggestions).intersection(buf.area());
+  const Rect area = popup_rect(editor, view.editor.suggestions).intersection(buf.area());
   if (area.is_empty()) return;
   Clear{}.render(area, buf);
   List list;
   // Only the rows the popup has room for: the list may hold thousands.
-  list.items = suggestion_items(view.suggestions, view.suggestion_index, area.height);
+  list.items = suggestion_items(view.editor.suggestions, view.editor.suggestion_index, area.height);
   list.block = Block::rounded(Style{}.bg(POPUP_BG));
   // No cursor: always from the first suggestion, nothing highlighted.
   list.render(area, buf);
@@ -65,34 +65,25 @@ void draw_text_box(const std::string& text, Color color, const char* title, cons
   p.render(area, buf);
 }
 
-// The minimums measured when the results were set; results put in place without
-// set_results are measured here, at every frame.
-std::vector<Constraint> result_widths(const TableView& view, std::size_t k) {
-  const QueryResult& set = (*view.results)[k];
-  if (k < view.result_widths.size() && view.result_widths[k].size() == set.columns.size() + 1)
-    return view.result_widths[k];
-  return grid_widths(set.columns, set.rows, 0);
-}
-
 void draw_results(const TableView& view, const Rect& area, Buffer& buf) {
-  if (view.message) {
-    draw_text_box(*view.message, GREEN, " Result ", area, buf);
+  if (view.outcome.message) {
+    draw_text_box(*view.outcome.message, GREEN, " Result ", area, buf);
     return;
   }
-  if (view.error) {
-    draw_text_box(*view.error, RED, " Error ", area, buf);
+  if (view.outcome.error) {
+    draw_text_box(*view.outcome.error, RED, " Error ", area, buf);
     return;
   }
-  if (!view.results || view.results->empty()) {
+  if (!view.outcome.results() || view.outcome.results()->empty()) {
     Paragraph p;
     p.text = Text(Span("Run a query to see results here", fg(DARK_GRAY)));
     p.block = Block::rounded(box_style());
     p.render(area, buf);
     return;
   }
-  const auto& sets = *view.results;
+  const auto& sets = *view.outcome.results();
   const std::size_t n = sets.size();
-  const std::size_t k = std::min(view.result_index, n - 1);
+  const std::size_t k = std::min(view.outcome.result_index, n - 1);
   const QueryResult& set = sets[k];
   Line title;
   if (n >= 2) title.spans.push_back(colored(fmt::format(" ◀ {}/{} ▶ ", k + 1, n), ACCENT));
@@ -104,7 +95,7 @@ void draw_results(const TableView& view, const Rect& area, Buffer& buf) {
   const std::size_t visible = std::min<std::size_t>(set.rows.size(), area.height);
   const std::span<const std::vector<CellValue>> top(set.rows.data(), visible);
   const widgets::Table grid = grid_table(set.columns, result_rows(top, shown_bytes(area.width)),
-                                         result_widths(view, k), std::move(title));
+                                         view.outcome.result_widths()[k], std::move(title));
   grid.render(area, buf);
 }
 
@@ -124,15 +115,19 @@ Rect popup_rect(const Rect& editor, const std::vector<std::string>& suggestions)
 }
 
 void draw_query_tab(const TableView& view, const Rect& content, Buffer& buf) {
+  // Height inside the tab's margin of 2.
+  const int inside = std::max(0, int(content.height) - 4);
+  const auto editor_height = static_cast<std::uint16_t>(
+      std::clamp(inside - int(RESULTS_MIN_HEIGHT), int(EDITOR_MIN_HEIGHT), int(EDITOR_HEIGHT)));
   const auto [editor, results] =
-      Layout::vertical({Constraint::length(EDITOR_HEIGHT), Constraint::fill(1)})
+      Layout::vertical({Constraint::length(editor_height), Constraint::fill(1)})
           .with_margin(2)
           .split_n<2>(content);
   draw_editor(view, editor, buf);
   draw_results(view, results, buf);
   // The popup lies inside the editor box unless the screen is too low for a whole
   // editor; drawn last, it then stays on top of the results.
-  if (!view.suggestions.empty()) draw_popup(view, editor, buf);
+  if (!view.editor.suggestions.empty()) draw_popup(view, editor, buf);
 }
 
 }  // namespace fw::ui

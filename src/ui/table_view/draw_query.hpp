@@ -5,8 +5,12 @@
 
 namespace fw::ui {
 
-// Visible text rows of the editor box (12 rows less its two border lines).
+// Rows of the editor box (its border lines included), where the screen has room.
 inline constexpr std::uint16_t EDITOR_HEIGHT = 12;
+// On a low screen the editor gives way down to three text rows...
+inline constexpr std::uint16_t EDITOR_MIN_HEIGHT = 5;
+// ...so that the results keep their box, padding and header and three rows.
+inline constexpr std::uint16_t RESULTS_MIN_HEIGHT = 8;
 // Suggestions the popup shows at most.
 inline constexpr std::size_t POPUP_ROWS = 6;
 

@@ -30,10 +30,10 @@ namespace {
 void draw_search_row(const TableView& view, const Rect& area, Buffer& buf) {
   Line line;
   line.spans.push_back(key_span("/ "));
-  if (view.filter.empty()) {
+  if (view.nav.filter.empty()) {
     line.spans.push_back(colored("type to filter...", DARK_GRAY));
   } else {
-    line.spans.push_back(colored(view.filter, GRAY));
+    line.spans.push_back(colored(view.nav.filter, GRAY));
     line.spans.push_back(key_span("█"));
   }
   Paragraph row;
@@ -74,17 +74,17 @@ void draw_nav_list(TableView& view, const Rect& raw_area, Buffer& buf) {
 
 void draw_navigation(TableView& view, const Rect& pane, Buffer& buf) {
   std::vector<Constraint> rows{Constraint::length(1)};
-  if (view.search_mode) rows.push_back(Constraint::length(2));
+  if (view.nav.search_mode) rows.push_back(Constraint::length(2));
   rows.push_back(Constraint::fill(1));
   rows.push_back(Constraint::length(2));
   const auto parts = Layout::vertical(std::move(rows)).split(pane);
   std::size_t i = 0;
 
   static const TabTitles titles = {{" Tables ", "[q]"}, {" Views ", "[e]"}};
-  draw_tab_bar(titles, view.views_tab ? 1 : 0, false, parts[i++], buf);
-  if (view.search_mode) draw_search_row(view, parts[i++], buf);
+  draw_tab_bar(titles, view.nav.views_tab ? 1 : 0, false, parts[i++], buf);
+  if (view.nav.search_mode) draw_search_row(view, parts[i++], buf);
   draw_nav_list(view, parts[i++], buf);
-  if (view.search_mode) {
+  if (view.nav.search_mode) {
     draw_hint_row({Span(" Clear "), key_span("[Esc]"), Span(" Navigate "), key_span("↑↓")},
                   parts[i], buf);
   } else {

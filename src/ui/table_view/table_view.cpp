@@ -59,25 +59,26 @@ void TableView::set_catalog(const Catalog& catalog) {
     }
     list.set_items(std::move(keys), std::move(labels));
   };
-  fill(tables, catalog.tables);
-  fill(views, catalog.views);
-  table_names = qualified_names(catalog.tables);
-  view_names = qualified_names(catalog.views);
-  table_columns = table_column_lists(catalog.tables);
-  completion = std::make_shared<const CompletionIndex>(table_names, view_names, table_columns);
-  shown_table.reset();
-  filter.clear();
-  search_mode = false;
+  fill(nav.tables, catalog.tables);
+  fill(nav.views, catalog.views);
+  editor.table_names = qualified_names(catalog.tables);
+  editor.view_names = qualified_names(catalog.views);
+  editor.table_columns = table_column_lists(catalog.tables);
+  editor.completion = std::make_shared<const CompletionIndex>(editor.table_names, editor.view_names,
+                                                              editor.table_columns);
+  browse.shown_table.reset();
+  nav.filter.clear();
+  nav.search_mode = false;
 }
 
 NavList& TableView::active_list() {
-  if (search_mode) return filtered;
-  return views_tab ? views : tables;
+  if (nav.search_mode) return nav.filtered;
+  return nav.views_tab ? nav.views : nav.tables;
 }
 
 const NavList& TableView::active_list() const {
-  if (search_mode) return filtered;
-  return views_tab ? views : tables;
+  if (nav.search_mode) return nav.filtered;
+  return nav.views_tab ? nav.views : nav.tables;
 }
 
 std::pair<std::string, std::string> nav_entry(const Table& table) {
@@ -104,13 +105,13 @@ std::vector<std::pair<std::string, std::vector<std::string>>> table_column_lists
   return out;
 }
 
-void TableView::set_results(std::optional<std::vector<QueryResult>> sets) {
-  result_widths.clear();
+void RunOutcome::set_results(std::optional<std::vector<QueryResult>> sets) {
+  result_widths_.clear();
   if (sets) {
-    result_widths.reserve(sets->size());
-    for (const auto& set : *sets) result_widths.push_back(grid_widths(set.columns, set.rows, 0));
+    result_widths_.reserve(sets->size());
+    for (const auto& set : *sets) result_widths_.push_back(grid_widths(set.columns, set.rows, 0));
   }
-  results = std::move(sets);
+  results_ = std::move(sets);
 }
 
 }  // namespace fw::ui

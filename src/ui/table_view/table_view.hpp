@@ -52,37 +52,67 @@ using MenuState = widgets::ListState;
 
 enum class RightTab : std::uint8_t { Browse = 0, Schema = 1, Query = 2 };
 
-struct TableView {
+// The navigation pane: the Tables and Views lists and the search line over them.
+struct NavigationState {
   NavList tables;
   NavList views;
   NavList filtered;
+  std::string filter;
+  bool views_tab = false;
+  bool search_mode = false;
+};
+
+// The Browse tab: the shown table's rows, its page and the grid's cursor.
+struct BrowseState {
   GridState grid;
-  clipboard::Handle clipboard;
-  MenuState copy_menu;
-  std::optional<std::size_t> suggestion_index;
   std::vector<std::string> columns;
   std::vector<std::vector<CellValue>> rows;
-  std::string filter;
+  std::optional<std::string> shown_table;
+  widgets::ScrollbarState scrollbar;
+  std::size_t page = 0;
+  std::size_t page_size = PAGE_SIZE;
+};
+
+// The SQL editor: its text, the completions and the names they come from.
+struct EditorState {
   std::string query;
   std::vector<std::string> suggestions;
+  std::optional<std::size_t> suggestion_index;
   std::vector<std::string> table_names;
   std::vector<std::string> view_names;
   std::vector<std::pair<std::string, std::vector<std::string>>> table_columns;
   // The three lists above, prepared for completion; built again when they no longer fit.
   std::shared_ptr<const CompletionIndex> completion;
-  std::optional<std::string> shown_table;
-  std::optional<std::vector<QueryResult>> results;
-  // The column minimums of each set's grid: finding them reads every cell, and they
-  // cannot change after the run. Kept in step with `results` by set_results.
-  std::vector<std::vector<widgets::Constraint>> result_widths;
+};
+
+// The outcome of the last editor run, as the Query tab shows it.
+class RunOutcome {
+ public:
   std::optional<std::string> error;
   std::optional<std::string> message;
-  widgets::ScrollbarState scrollbar;
   std::size_t result_index = 0;
-  std::size_t page = 0;
-  std::size_t page_size = PAGE_SIZE;
-  bool views_tab = false;
-  bool search_mode = false;
+
+  const std::optional<std::vector<QueryResult>>& results() const { return results_; }
+  // The column minimums of each set's grid, measured by set_results.
+  const std::vector<std::vector<widgets::Constraint>>& result_widths() const {
+    return result_widths_;
+  }
+  // Replaces the result sets (absent clears them) and measures their grids once:
+  // finding the minimums reads every cell, and they cannot change after the run.
+  void set_results(std::optional<std::vector<QueryResult>> sets);
+
+ private:
+  std::optional<std::vector<QueryResult>> results_;
+  std::vector<std::vector<widgets::Constraint>> result_widths_;
+};
+
+struct TableView {
+  NavigationState nav;
+  BrowseState browse;
+  EditorState editor;
+  RunOutcome outcome;
+  clipboard::Handle clipboard;
+  MenuState copy_menu;
   bool copy_menu_open = false;
   RightTab right_tab = RightTab::Browse;
 
@@ -105,8 +135,6 @@ struct TableView {
   // Runs the editor text; the outcome goes to results, error or message. Never throws
   // AppError: a failed run is kept in `error`.
   void run_sql(const App& app);
-  // Replaces `results` (absent clears them) and measures their grids once.
-  void set_results(std::optional<std::vector<QueryResult>> sets);
 };
 
 // (key, label) of a table for the navigation list: "name  count" in schema public,

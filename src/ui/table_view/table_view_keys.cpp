@@ -53,11 +53,13 @@ bool has_control(const term::KeyEvent& key) {
 }
 
 void close_suggestions(TableView& view) {
-  view.suggestions.clear();
-  view.suggestion_index.reset();
+  view.editor.suggestions.clear();
+  view.editor.suggestion_index.reset();
 }
 
-NavList& browse_list(TableView& view) { return view.views_tab ? view.views : view.tables; }
+NavList& browse_list(TableView& view) {
+  return view.nav.views_tab ? view.nav.views : view.nav.tables;
+}
 
 RightTab next_tab(RightTab t) {
   switch (t) {
@@ -97,7 +99,7 @@ void copy_menu_key(TableView& view, const term::KeyEvent& key, const Catalog& ca
 // The entry highlighted in `filtered` (an index past the end, before a draw has clamped
 // it, stands for the last one) selected in the Tables or Views list.
 void select_found_entry(TableView& view) {
-  const NavList& found = view.filtered;
+  const NavList& found = view.nav.filtered;
   if (!found.selected || found.keys.empty()) return;
   const std::string& key = found.keys[std::min(*found.selected, found.keys.size() - 1)];
   NavList& source = browse_list(view);
@@ -108,26 +110,26 @@ void select_found_entry(TableView& view) {
 void search_key(TableView& view, const term::KeyEvent& key, const App& app) {
   switch (key.code.key) {
     case Key::Backspace:
-      pop_char(view.filter);
+      pop_char(view.nav.filter);
       apply_filter(view);
       break;
     case Key::Char:
-      utf8::append(view.filter, key.code.ch);
+      utf8::append(view.nav.filter, key.code.ch);
       apply_filter(view);
       break;
-    case Key::Up: select_previous(view.filtered.selected); break;
-    case Key::Down: select_next(view.filtered.selected); break;
+    case Key::Up: select_previous(view.nav.filtered.selected); break;
+    case Key::Down: select_next(view.nav.filtered.selected); break;
     case Key::Enter:
       // The entry highlighted in the results becomes the selection of its own list,
       // which is what the load reads once search mode is off.
       select_found_entry(view);
-      view.search_mode = false;
+      view.nav.search_mode = false;
       load_selected_table(view, app);
       break;
     case Key::Esc:
-      view.filter.clear();
-      view.search_mode = false;
-      view.filtered = NavList{};
+      view.nav.filter.clear();
+      view.nav.search_mode = false;
+      view.nav.filtered = NavList{};
       break;
     default: break;
   }
@@ -138,55 +140,59 @@ void normal_key(TableView& view, const term::KeyEvent& key, const App& app);
 void editor_key(TableView& view, const term::KeyEvent& key, const App& app) {
   const auto& code = key.code;
   if (code.key == Key::Backspace) {
-    pop_char(view.query);
+    pop_char(view.editor.query);
     update_suggestions(view);
   } else if (code.key == Key::Enter) {
-    if (!view.suggestions.empty()) {
+    if (!view.editor.suggestions.empty()) {
       accept_suggestion(view);
     } else {
-      view.query += '\n';
+      view.editor.query += '\n';
       close_suggestions(view);
     }
   } else if (code.key == Key::Tab) {
     accept_suggestion(view);
   } else if (code.key == Key::Left || code.is_char(U'[')) {
-    if (view.results && view.results->size() >= 2 && view.result_index > 0) --view.result_index;
+    if (view.outcome.results() && view.outcome.results()->size() >= 2 &&
+        view.outcome.result_index > 0)
+      --view.outcome.result_index;
   } else if (code.key == Key::Right || code.is_char(U']')) {
-    if (view.results && view.result_index + 1 < view.results->size()) ++view.result_index;
+    if (view.outcome.results() && view.outcome.result_index + 1 < view.outcome.results()->size())
+      ++view.outcome.result_index;
   } else if (code.key == Key::Up) {
-    if (view.suggestions.empty()) {
+    if (view.editor.suggestions.empty()) {
       normal_key(view, key, app);
-    } else if (view.suggestion_index && *view.suggestion_index > 0) {
-      --*view.suggestion_index;
+    } else if (view.editor.suggestion_index && *view.editor.suggestion_index > 0) {
+      --*view.editor.suggestion_index;
     }
   } else if (code.key == Key::Down) {
-    if (view.suggestions.empty()) {
+    if (view.editor.suggestions.empty()) {
       normal_key(view, key, app);
-    } else if (view.suggestion_index && *view.suggestion_index + 1 < view.suggestions.size()) {
-      ++*view.suggestion_index;
+    } else if (view.editor.suggestion_index &&
+               *view.editor.suggestion_index + 1 < view.editor.suggestions.size()) {
+      ++*view.editor.suggestion_index;
     }
   } else if (code.key == Key::Char && has_control(key)) {
     if (code.ch == U's') {
       close_suggestions(view);
       view.run_sql(app);
     } else if (code.ch == U'u') {
-      view.query.clear();
-      view.set_results(std::nullopt);
-      view.message.reset();
+      view.editor.query.clear();
+      view.outcome.set_results(std::nullopt);
+      view.outcome.message.reset();
       update_suggestions(view);
     } else if (code.ch == U'w') {
-      delete_last_word(view.query);
+      delete_last_word(view.editor.query);
       update_suggestions(view);
     }
   } else if (code.key == Key::Char) {
-    utf8::append(view.query, code.ch);
+    utf8::append(view.editor.query, code.ch);
     update_suggestions(view);
   } else if (code.key == Key::Esc) {
     close_suggestions(view);
-    view.query.clear();
-    view.set_results(std::nullopt);
-    view.error.reset();
-    view.message.reset();
+    view.editor.query.clear();
+    view.outcome.set_results(std::nullopt);
+    view.outcome.error.reset();
+    view.outcome.message.reset();
     view.right_tab = RightTab::Browse;
     load_selected_table(view, app);
   }
@@ -195,26 +201,26 @@ void editor_key(TableView& view, const term::KeyEvent& key, const App& app) {
 void normal_key(TableView& view, const term::KeyEvent& key, const App& app) {
   const auto& code = key.code;
   auto is = [&](char32_t c) { return code.is_char(c); };
-  auto& grid = view.grid;
+  auto& grid = view.browse.grid;
   if (is(U'/')) {
-    view.search_mode = true;
-    view.filter.clear();
+    view.nav.search_mode = true;
+    view.nav.filter.clear();
     apply_filter(view);
   } else if (is(U'u')) {
-    if (view.page > 0) {
-      --view.page;
+    if (view.browse.page > 0) {
+      --view.browse.page;
       load_page(view, app);
     }
   } else if (is(U'd')) {
-    const std::uint64_t next = static_cast<std::uint64_t>(view.page) + 1;
-    const std::uint64_t size = view.page_size;
+    const std::uint64_t next = static_cast<std::uint64_t>(view.browse.page) + 1;
+    const std::uint64_t size = view.browse.page_size;
     const bool overflow = size != 0 && next > std::numeric_limits<std::uint64_t>::max() / size;
     if (!overflow && next * size < shown_row_count(view, app)) {
-      ++view.page;
+      ++view.browse.page;
       load_page(view, app);
     }
   } else if (is(U'e') || is(U'q')) {
-    view.views_tab = !view.views_tab;
+    view.nav.views_tab = !view.nav.views_tab;
     load_selected_table(view, app);
   } else if (is(U'L')) {
     view.right_tab = next_tab(view.right_tab);
@@ -242,7 +248,7 @@ void normal_key(TableView& view, const term::KeyEvent& key, const App& app) {
         grid.selected_column && *grid.selected_column > 0 ? *grid.selected_column - 1 : 0;
   } else if (is(U'l') || code.key == Key::Right) {
     // One column at a time, up to the last data column (column k + 1 shows data column k).
-    const std::size_t last = view.columns.size();
+    const std::size_t last = view.browse.columns.size();
     grid.selected_column = std::min(grid.selected_column ? *grid.selected_column + 1 : 1, last);
   } else if (is(U'i')) {
     move_cursor(view, -1, 0);
@@ -257,7 +263,7 @@ void TableView::handle_key(const term::KeyEvent& key, const App& app) {
   if (!app.catalog) return;
   if (copy_menu_open) {
     copy_menu_key(*this, key, *app.catalog);
-  } else if (search_mode) {
+  } else if (nav.search_mode) {
     search_key(*this, key, app);
   } else if (right_tab == RightTab::Query) {
     editor_key(*this, key, app);
@@ -271,38 +277,38 @@ void TableView::handle_key(const term::KeyEvent& key, const App& app) {
 
 void TableView::handle_paste(std::string_view text) {
   if (copy_menu_open) return;
-  if (search_mode) {
+  if (nav.search_mode) {
     const std::string_view line = text.substr(0, text.find('\n'));
     if (line.empty()) return;
-    filter += line;
+    nav.filter += line;
     apply_filter(*this);
   } else if (right_tab == RightTab::Query && !text.empty()) {
-    query += text;
+    editor.query += text;
     update_suggestions(*this);
   }
 }
 
 void TableView::run_sql(const App& app) {
-  if (is_blank(query)) return;
-  message.reset();
-  result_index = 0;
+  if (is_blank(editor.query)) return;
+  outcome.message.reset();
+  outcome.result_index = 0;
   std::vector<QueryResult> sets;
   try {
-    sets = app.execute_query(query);
+    sets = app.execute_query(editor.query);
   } catch (const AppError& e) {
-    error = e.display_text();
-    set_results(std::nullopt);
+    outcome.error = e.display_text();
+    outcome.set_results(std::nullopt);
     return;
   }
   bool all_empty = true;
   for (const auto& s : sets) all_empty = all_empty && s.columns.empty() && s.rows.empty();
   if (all_empty) {
-    message = "Script executed successfully.";
-    set_results(std::nullopt);
+    outcome.message = "Script executed successfully.";
+    outcome.set_results(std::nullopt);
   } else {
-    set_results(std::move(sets));
+    outcome.set_results(std::move(sets));
   }
-  error.reset();
+  outcome.error.reset();
 }
 
 }  // namespace fw::ui

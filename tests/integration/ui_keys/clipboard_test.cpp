@@ -82,7 +82,7 @@ TEST_F(ClipboardKeysTest, YankAndCopyMenuReachOtherPrograms) {
   press(ch('k'));  // row 2: the cell with a tab and a line feed
   press(ch('l'));
   press(ch('j'));  // column 0 copies the first cell
-  v.grid.selected_column = 2;
+  v.browse.grid.selected_column = 2;
   press(ch('y'));
   EXPECT_EQ(paste(), "tab\there\nline");
 
@@ -116,11 +116,11 @@ TEST_F(ClipboardKeysTest, EmptyCellYanksEmptyTextWhileTheMenuValueKeepsTheClipbo
   const auto* t = fw::test::test_db();
   fresh.connect(ConnectionConfig{t->host, t->port, db_->name(), t->user, t->password});
   state.table_view.set_catalog(*fresh.catalog);
-  auto& keys = state.table_view.tables.keys;
-  state.table_view.tables.selected =
+  auto& keys = state.table_view.nav.tables.keys;
+  state.table_view.nav.tables.selected =
       std::find(keys.begin(), keys.end(), "public.blank") - keys.begin();
   handle_key_event(state, named(Key::Esc), fresh);
-  ASSERT_EQ(state.table_view.rows.size(), 1u);
+  ASSERT_EQ(state.table_view.browse.rows.size(), 1u);
 
   state.table_view.clipboard->set_text("before");
   handle_key_event(state, ch('c'), fresh);

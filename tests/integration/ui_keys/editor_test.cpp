@@ -14,43 +14,43 @@ class EditorTest : public UiKeysTest {
     type(text);
     // Typing may have opened the popup; Ctrl+S closes it before the run.
     press(ctrl('s'));
-    EXPECT_TRUE(state.table_view.suggestions.empty());
+    EXPECT_TRUE(state.table_view.editor.suggestions.empty());
   }
 };
 
 TEST_F(EditorTest, RunOutcomes) {
   auto& v = state.table_view;
   run("create table public.made_here (x int); insert into public.made_here values (1) ");
-  EXPECT_EQ(v.message, "Script executed successfully.");
-  EXPECT_FALSE(v.results || v.error);
+  EXPECT_EQ(v.outcome.message, "Script executed successfully.");
+  EXPECT_FALSE(v.outcome.results() || v.outcome.error);
 
   run("select 1 as a; select 2 as b, 'x' as c ");
-  ASSERT_TRUE(v.results.has_value());
-  ASSERT_EQ(v.results->size(), 2u);
-  EXPECT_EQ((*v.results)[0].columns, std::vector<std::string>{"a"});
-  EXPECT_EQ((*v.results)[1].columns, (std::vector<std::string>{"b", "c"}));
-  EXPECT_FALSE(v.message || v.error);
+  ASSERT_TRUE(v.outcome.results().has_value());
+  ASSERT_EQ(v.outcome.results()->size(), 2u);
+  EXPECT_EQ((*v.outcome.results())[0].columns, std::vector<std::string>{"a"});
+  EXPECT_EQ((*v.outcome.results())[1].columns, (std::vector<std::string>{"b", "c"}));
+  EXPECT_FALSE(v.outcome.message || v.outcome.error);
   press(ch(']'));
-  EXPECT_EQ(v.result_index, 1u);
+  EXPECT_EQ(v.outcome.result_index, 1u);
 
   // A SELECT that matches nothing has no columns: it counts as "no rows".
   run("select * from public.small where id < 0 ");
-  EXPECT_EQ(v.message, "Script executed successfully.");
-  EXPECT_FALSE(v.results.has_value());
-  EXPECT_EQ(v.result_index, 0u);
+  EXPECT_EQ(v.outcome.message, "Script executed successfully.");
+  EXPECT_FALSE(v.outcome.results().has_value());
+  EXPECT_EQ(v.outcome.result_index, 0u);
 
   run("select 1 ; select * from no_such_table ");
-  ASSERT_TRUE(v.error.has_value());
-  EXPECT_EQ(v.error->rfind("Statement 2/2 failed:\n---\n", 0), 0u) << *v.error;
-  EXPECT_NE(v.error->find("db error"), std::string::npos);
-  EXPECT_FALSE(v.results || v.message);
+  ASSERT_TRUE(v.outcome.error.has_value());
+  EXPECT_EQ(v.outcome.error->rfind("Statement 2/2 failed:\n---\n", 0), 0u) << *v.outcome.error;
+  EXPECT_NE(v.outcome.error->find("db error"), std::string::npos);
+  EXPECT_FALSE(v.outcome.results() || v.outcome.message);
 
   press(ctrl('u'));
-  EXPECT_TRUE(v.error.has_value());
+  EXPECT_TRUE(v.outcome.error.has_value());
   type("x");
   press(named(Key::Esc));
-  EXPECT_FALSE(v.error || v.message || v.results);
-  EXPECT_TRUE(v.query.empty());
+  EXPECT_FALSE(v.outcome.error || v.outcome.message || v.outcome.results());
+  EXPECT_TRUE(v.editor.query.empty());
   EXPECT_EQ(v.right_tab, RightTab::Browse);
   fw::test::admin_sql("DROP TABLE public.made_here", db_->name());
 }
@@ -59,17 +59,17 @@ TEST_F(EditorTest, CompletionFromTheCatalog) {
   auto& v = state.table_view;
   press(ch(';'));
   type("select * from public.sm");
-  EXPECT_EQ(v.suggestions, std::vector<std::string>{"public.small"});
+  EXPECT_EQ(v.editor.suggestions, std::vector<std::string>{"public.small"});
   press(named(Key::Tab));
-  EXPECT_EQ(v.query, "select * from public.small");
+  EXPECT_EQ(v.editor.query, "select * from public.small");
   type(" where na");
-  EXPECT_EQ(v.suggestions, std::vector<std::string>{"public.small.name"});
+  EXPECT_EQ(v.editor.suggestions, std::vector<std::string>{"public.small.name"});
   press(named(Key::Enter));
-  EXPECT_EQ(v.query, "select * from public.small where public.small.name");
+  EXPECT_EQ(v.editor.query, "select * from public.small where public.small.name");
   type(" is null");
   press(ctrl('s'));
-  ASSERT_TRUE(v.results.has_value());
-  EXPECT_EQ((*v.results)[0].rows.size(), 1u);
+  ASSERT_TRUE(v.outcome.results().has_value());
+  EXPECT_EQ((*v.outcome.results())[0].rows.size(), 1u);
 }
 
 }  // namespace

@@ -38,8 +38,8 @@ TEST(GridEncoding, CellsOfALatin1TableAreItsCharacters) {
   app.connect(ConnectionConfig{t->host, t->port, db.name(), t->user, t->password});
   UiState state;
   state.table_view.set_catalog(*app.catalog);
-  ASSERT_EQ(state.table_view.tables.keys, std::vector<std::string>{"public.crème"});
-  state.table_view.tables.selected = 0;
+  ASSERT_EQ(state.table_view.nav.tables.keys, std::vector<std::string>{"public.crème"});
+  state.table_view.nav.tables.selected = 0;
   handle_key_event(state, term::KeyEvent{term::KeyCode(term::Key::Esc)}, app);  // loads Browse
 
   const std::string screen = screen_text(state, *app.catalog);

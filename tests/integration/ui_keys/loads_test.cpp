@@ -11,8 +11,8 @@ using term::Key;
 TEST_F(UiKeysTest, PagesByTheCachedCount) {
   show("public.paged");
   auto& v = state.table_view;
-  EXPECT_EQ(v.rows.size(), 500u);
-  EXPECT_EQ(v.columns, std::vector<std::string>{"n"});
+  EXPECT_EQ(v.browse.rows.size(), 500u);
+  EXPECT_EQ(v.browse.columns, std::vector<std::string>{"n"});
   EXPECT_EQ(first_cell(), "1");
   EXPECT_EQ(shown_row_count(v, app), 1200u);
 
@@ -29,16 +29,17 @@ TEST_F(UiKeysTest, PagesByTheCachedCount) {
       {'u', 1, 500, "501"},
   };
   for (const auto& s : steps) {
-    v.grid.selected = 7;
-    v.grid.selected_column = 0;
-    const bool moves = !(s.key == 'u' && v.page == 0) && !(s.key == 'd' && v.page == 2);
+    v.browse.grid.selected = 7;
+    v.browse.grid.selected_column = 0;
+    const bool moves =
+        !(s.key == 'u' && v.browse.page == 0) && !(s.key == 'd' && v.browse.page == 2);
     press(ch(s.key));
-    EXPECT_EQ(v.page, s.page);
-    EXPECT_EQ(v.rows.size(), s.rows);
+    EXPECT_EQ(v.browse.page, s.page);
+    EXPECT_EQ(v.browse.rows.size(), s.rows);
     EXPECT_EQ(first_cell(), s.first);
     // A page load puts the cursor on the first row's first data column.
-    EXPECT_EQ(v.grid.selected, moves ? 0u : 7u);
-    EXPECT_EQ(v.grid.selected_column, moves ? 1u : 0u);
+    EXPECT_EQ(v.browse.grid.selected, moves ? 0u : 7u);
+    EXPECT_EQ(v.browse.grid.selected_column, moves ? 1u : 0u);
   }
 }
 
@@ -46,19 +47,19 @@ TEST_F(UiKeysTest, ExactlyAPageIsReadWholeAndOneMoreIsPaged) {
   // Both grow by one row after connect: only a whole read sees it.
   sql("INSERT INTO public.exact500 VALUES (501); INSERT INTO public.over501 VALUES (502);");
   show("public.exact500");
-  EXPECT_EQ(state.table_view.rows.size(), 501u);
+  EXPECT_EQ(state.table_view.browse.rows.size(), 501u);
   show("public.over501");
-  EXPECT_EQ(state.table_view.rows.size(), 500u);
+  EXPECT_EQ(state.table_view.browse.rows.size(), 500u);
   sql("DELETE FROM public.exact500 WHERE n = 501; DELETE FROM public.over501 WHERE n = 502;");
 }
 
 TEST_F(UiKeysTest, GrownTableUnderAPageShowsEveryRow) {
   sql("INSERT INTO public.growing VALUES (4), (5)");
   show("public.growing");
-  EXPECT_EQ(state.table_view.rows.size(), 5u);
+  EXPECT_EQ(state.table_view.browse.rows.size(), 5u);
   EXPECT_EQ(shown_row_count(state.table_view, app), 3u);
   press(ch('d'));  // (0+1)*500 is not below the cached 3
-  EXPECT_EQ(state.table_view.page, 0u);
+  EXPECT_EQ(state.table_view.browse.page, 0u);
   sql("DELETE FROM public.growing WHERE n > 3");
 }
 
@@ -74,20 +75,20 @@ TEST_F(UiKeysTest, ReselectingTheShownTableReadsNothingAndAFailedReadKeepsTheRow
   EXPECT_EQ(first_cell(), "42");
 
   show("public.small");
-  ASSERT_EQ(v.rows.size(), 3u);
-  v.page = 0;
-  v.grid.selected = 2;
+  ASSERT_EQ(v.browse.rows.size(), 3u);
+  v.browse.page = 0;
+  v.browse.grid.selected = 2;
   try {
     show("public.doomed");
     ADD_FAILURE() << "the read of a dropped table succeeded";
   } catch (const AppError& e) {
     EXPECT_EQ(e.display_text().rfind("db error", 0), 0u) << e.display_text();
   }
-  EXPECT_EQ(v.shown_table, "public.doomed");
-  EXPECT_EQ(v.page, 0u);
-  EXPECT_EQ(v.grid.selected, 0u);
-  EXPECT_EQ(v.rows.size(), 3u);  // still those of public.small
-  EXPECT_EQ(v.columns, (std::vector<std::string>{"id", "name"}));
+  EXPECT_EQ(v.browse.shown_table, "public.doomed");
+  EXPECT_EQ(v.browse.page, 0u);
+  EXPECT_EQ(v.browse.grid.selected, 0u);
+  EXPECT_EQ(v.browse.rows.size(), 3u);  // still those of public.small
+  EXPECT_EQ(v.browse.columns, (std::vector<std::string>{"id", "name"}));
   sql("CREATE TABLE public.doomed (n int); INSERT INTO public.doomed VALUES (42)");
 }
 
@@ -95,24 +96,24 @@ TEST_F(UiKeysTest, CtrlQOnBrowseFirstTogglesToViewsAndLoads) {
   show("public.small");
   press(ctrl('q'));
   auto& v = state.table_view;
-  EXPECT_TRUE(v.views_tab);
-  EXPECT_EQ(v.shown_table, "public.v_small");
-  EXPECT_EQ(v.columns, std::vector<std::string>{"id"});
-  EXPECT_EQ(v.rows.size(), 3u);
+  EXPECT_TRUE(v.nav.views_tab);
+  EXPECT_EQ(v.browse.shown_table, "public.v_small");
+  EXPECT_EQ(v.browse.columns, std::vector<std::string>{"id"});
+  EXPECT_EQ(v.browse.rows.size(), 3u);
 }
 
 TEST_F(UiKeysTest, DownPastTheLastEntryShowsNothingNew) {
   auto& v = state.table_view;
-  v.tables.selected = v.tables.keys.size() - 1;
+  v.nav.tables.selected = v.nav.tables.keys.size() - 1;
   press(named(Key::Esc));
-  ASSERT_TRUE(v.shown_table.has_value());
-  const auto rows = v.rows.size();
+  ASSERT_TRUE(v.browse.shown_table.has_value());
+  const auto rows = v.browse.rows.size();
   press(named(Key::Down));
-  EXPECT_FALSE(v.shown_table.has_value());
-  EXPECT_EQ(v.rows.size(), rows);
+  EXPECT_FALSE(v.browse.shown_table.has_value());
+  EXPECT_EQ(v.browse.rows.size(), rows);
   EXPECT_EQ(shown_row_count(v, app), 0u);
   press(named(Key::Up));  // back on the last entry: read again
-  EXPECT_TRUE(v.shown_table.has_value());
+  EXPECT_TRUE(v.browse.shown_table.has_value());
 }
 
 }  // namespace

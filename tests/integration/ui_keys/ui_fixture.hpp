@@ -61,14 +61,14 @@ class UiKeysTest : public ::testing::Test {
   }
   // Selects the table with this key in the Tables list and shows it (Esc loads on Browse).
   void show(const std::string& key) {
-    auto& keys = state.table_view.tables.keys;
+    auto& keys = state.table_view.nav.tables.keys;
     auto it = std::find(keys.begin(), keys.end(), key);
     ASSERT_NE(it, keys.end()) << key;
-    state.table_view.tables.selected = static_cast<std::size_t>(it - keys.begin());
+    state.table_view.nav.tables.selected = static_cast<std::size_t>(it - keys.begin());
     press(named(term::Key::Esc));
   }
   std::string first_cell() const {
-    const auto& rows = state.table_view.rows;
+    const auto& rows = state.table_view.browse.rows;
     return rows.empty() || rows[0].empty() ? "" : std::string(rows[0][0].display_text());
   }
 

@@ -80,10 +80,10 @@ struct Screen {
     catalog.tables.push_back(Table{"notes", "public", "", 500, {"id", "body"}});
     TableView& v = state.table_view;
     v.set_catalog(catalog);
-    v.shown_table = "public.notes";
-    v.columns = {"id", "body"};
+    v.browse.shown_table = "public.notes";
+    v.browse.columns = {"id", "body"};
     for (int r = 0; r < 500; ++r)
-      v.rows.push_back({CellValue::text(std::to_string(r + 1)), CellValue::text("note")});
+      v.browse.rows.push_back({CellValue::text(std::to_string(r + 1)), CellValue::text("note")});
   }
 
   std::size_t frame_bytes() {
@@ -96,10 +96,10 @@ struct Screen {
 TEST(DrawCost, AHugeCellUnderTheBrowseCursorCostsWhatShowsOfIt) {
   Screen s;
   TableView& v = s.state.table_view;
-  v.grid.selected = 0;
-  v.grid.selected_column = 2;
+  v.browse.grid.selected = 0;
+  v.browse.grid.selected_column = 2;
   const std::size_t small = s.frame_bytes();
-  v.rows[0][1] = CellValue::text(words(HUGE_SIZE));
+  v.browse.rows[0][1] = CellValue::text(words(HUGE_SIZE));
   // The grid's cell and the preview both show it.
   EXPECT_LT(s.frame_bytes(), small + ALLOWANCE);
 }
@@ -108,7 +108,7 @@ TEST(DrawCost, AHugeEditorTextCostsWhatTheEditorShows) {
   Screen s;
   TableView& v = s.state.table_view;
   v.right_tab = RightTab::Query;
-  v.query = "select 1;\n";
+  v.editor.query = "select 1;\n";
   const std::size_t small = s.frame_bytes();
   const struct {
     const char* name;
@@ -123,7 +123,7 @@ TEST(DrawCost, AHugeEditorTextCostsWhatTheEditorShows) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    v.query = c.text;
+    v.editor.query = c.text;
     EXPECT_LT(s.frame_bytes(), small + ALLOWANCE);
   }
 }

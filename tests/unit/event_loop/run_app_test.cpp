@@ -86,7 +86,7 @@ TEST_F(LoopFixture, OnlyPressesAndRepeatsAreHandledAndCtrlQEndsAfterHandling) {
   EXPECT_TRUE(events.empty());
   EXPECT_TRUE(state.show_help);
   // The quitting key went through the table view first: in normal mode it toggles the lists.
-  EXPECT_TRUE(state.table_view.views_tab);
+  EXPECT_TRUE(state.table_view.nav.views_tab);
   // The frame before the last key shows help; nothing is drawn after the quitting key.
   EXPECT_TRUE(screen_has(" HELP "));
 }
@@ -204,8 +204,8 @@ Outcome run_script(App& app, const std::vector<term::Event>& script, bool burst)
                         },
                         [&] { return burst && !left.empty(); }}),
                EventsRanOut);
-  return Outcome{shown->buffer().lines(), s.table_view.tables.selected, s.table_view.tables.offset,
-                 s.table_view.query, shown->frame_count()};
+  return Outcome{shown->buffer().lines(), s.table_view.nav.tables.selected,
+                 s.table_view.nav.tables.offset, s.table_view.editor.query, shown->frame_count()};
 }
 
 // Keys that move a cursor the drawing keeps in range have it kept so even while input
@@ -306,7 +306,7 @@ TEST_F(LoopFixture, APasteIsOneEditAndTheFrameWaitsForTheKeysAfterIt) {
   state.table_view.right_tab = ui::RightTab::Query;
   events = {term::PasteEvent{"select i\nfrom alpha\nlimit 3; -- ?"}, key(U'x')};
   run_burst();
-  EXPECT_EQ(state.table_view.query, "select i\nfrom alpha\nlimit 3; -- ?x");
+  EXPECT_EQ(state.table_view.editor.query, "select i\nfrom alpha\nlimit 3; -- ?x");
   EXPECT_FALSE(state.show_help);
   EXPECT_EQ(backend->frame_count(), 1u);
   EXPECT_TRUE(screen_has("limit 3; -- ?x█"));

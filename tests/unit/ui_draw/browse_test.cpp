@@ -18,19 +18,20 @@ struct BrowseFixture : ::testing::Test {
 
   void SetUp() override {
     catalog.tables[0].row_count = 1600;
-    v.shown_table = "public.users";
-    v.columns = {"id", "name"};
+    v.browse.shown_table = "public.users";
+    v.browse.columns = {"id", "name"};
   }
 };
 
 TEST_F(BrowseFixture, ThirdPageNumbersStripesCursorAndPreviewOnRowNumbers) {
   for (int i = 0; i < 500; ++i) {
-    v.rows.push_back(i == 1 ? std::vector<CellValue>{CellValue::text("1002"), CellValue::null()}
-                            : text_row({std::to_string(1001 + i), "user " + std::to_string(i)}));
+    v.browse.rows.push_back(
+        i == 1 ? std::vector<CellValue>{CellValue::text("1002"), CellValue::null()}
+               : text_row({std::to_string(1001 + i), "user " + std::to_string(i)}));
   }
-  v.page = 2;
-  v.grid.selected = 0;
-  v.grid.selected_column = 0;
+  v.browse.page = 2;
+  v.browse.grid.selected = 0;
+  v.browse.grid.selected_column = 0;
   const auto buf = render(state, catalog, 120, 36);
 
   const auto title = find(buf, " users ── 1001-1500 of 1600 rows · 2 cols ");
@@ -82,8 +83,8 @@ TEST_F(BrowseFixture, ThirdPageNumbersStripesCursorAndPreviewOnRowNumbers) {
   EXPECT_EQ(buf.at(value->x + 1, 28).fg, GRAY);
 
   // Scrollbar right of the grid: arrows, thumb near the top for row 1001 of 1600.
-  EXPECT_EQ(state.table_view.scrollbar.content_length, 1600u);
-  EXPECT_EQ(state.table_view.scrollbar.position, 1000u);
+  EXPECT_EQ(state.table_view.browse.scrollbar.content_length, 1600u);
+  EXPECT_EQ(state.table_view.browse.scrollbar.position, 1000u);
   const auto up = find(buf, "▲");
   ASSERT_TRUE(up);
   EXPECT_EQ(up->y, title->y);
@@ -91,14 +92,15 @@ TEST_F(BrowseFixture, ThirdPageNumbersStripesCursorAndPreviewOnRowNumbers) {
 }
 
 TEST_F(BrowseFixture, PreviewOfNullAndCursorMovingDown) {
-  v.rows = {text_row({"1", "a"}), {CellValue::text("2"), CellValue::null()}, text_row({"3", "c"})};
-  v.grid.selected = 7;  // past the end: drawn as the last row
-  v.grid.selected_column = 2;
+  v.browse.rows = {
+      text_row({"1", "a"}), {CellValue::text("2"), CellValue::null()}, text_row({"3", "c"})};
+  v.browse.grid.selected = 7;  // past the end: drawn as the last row
+  v.browse.grid.selected_column = 2;
   auto buf = render(state, catalog, 120, 36);
-  EXPECT_EQ(v.grid.selected, 2u);
+  EXPECT_EQ(v.browse.grid.selected, 2u);
   EXPECT_TRUE(find(buf, " Preview (3,2) │ name"));
 
-  v.grid.selected = 1;
+  v.browse.grid.selected = 1;
   buf = render(state, catalog, 120, 36);
   const auto p = find(buf, "│null");
   ASSERT_TRUE(p);
@@ -106,21 +108,21 @@ TEST_F(BrowseFixture, PreviewOfNullAndCursorMovingDown) {
   EXPECT_TRUE(buf.at(p->x + 1, p->y).modifier.contains(Modifier::ITALIC));
 
   // A column past the data columns: no cell marked, no preview.
-  v.grid.selected_column = 20;
+  v.browse.grid.selected_column = 20;
   buf = render(state, catalog, 120, 36);
   EXPECT_FALSE(find(buf, "Preview"));
 }
 
 TEST_F(BrowseFixture, EmptyPage) {
   catalog.tables[0].row_count = 0;
-  v.columns = {"id"};
-  v.grid.selected = 0;
-  v.grid.selected_column = 1;
-  v.grid.offset = 4;
+  v.browse.columns = {"id"};
+  v.browse.grid.selected = 0;
+  v.browse.grid.selected_column = 1;
+  v.browse.grid.offset = 4;
   const auto buf = render(state, catalog, 120, 36);
   EXPECT_TRUE(find(buf, " users ── 0-0 of 0 rows · 1 cols ")) << row(buf, 4);
-  EXPECT_FALSE(v.grid.selected);
-  EXPECT_EQ(v.grid.offset, 0u);
+  EXPECT_FALSE(v.browse.grid.selected);
+  EXPECT_EQ(v.browse.grid.offset, 0u);
   const auto hash = find(buf, "#");
   const auto id = find(buf, "id");
   ASSERT_TRUE(hash && id);
@@ -131,20 +133,20 @@ TEST_F(BrowseFixture, EmptyPage) {
 }
 
 TEST_F(BrowseFixture, NothingSelectedLeavesContentEmpty) {
-  v.tables.selected.reset();
-  v.scrollbar.content_length = 99;
+  v.nav.tables.selected.reset();
+  v.browse.scrollbar.content_length = 99;
   const auto buf = render(state, catalog, 120, 36);
   EXPECT_FALSE(find(buf, "╭ "));
-  EXPECT_EQ(v.scrollbar.content_length, 99u) << "not written without a table";
+  EXPECT_EQ(v.browse.scrollbar.content_length, 99u) << "not written without a table";
   EXPECT_TRUE(find(buf, " Scroll↑↓ [i/k]"));
 }
 
 TEST_F(BrowseFixture, OtherSchemaTitleAndRowCountFallback) {
-  v.tables.selected = 2;
-  v.shown_table = "sales.Invoices";
+  v.nav.tables.selected = 2;
+  v.browse.shown_table = "sales.Invoices";
   catalog.tables[2].row_count.reset();
-  v.rows = {text_row({"1"})};
-  v.columns = {"no"};
+  v.browse.rows = {text_row({"1"})};
+  v.browse.columns = {"no"};
   const auto buf = render(state, catalog, 120, 36);
   EXPECT_TRUE(find(buf, " sales.Invoices ── 1-1 of 1 rows · 1 cols ")) << row(buf, 4);
 }
@@ -152,20 +154,20 @@ TEST_F(BrowseFixture, OtherSchemaTitleAndRowCountFallback) {
 // While a search is typed the highlighted entry changes but the rows stay those of the
 // table loaded last: the title and the count are that table's.
 TEST_F(BrowseFixture, TheTitleNamesTheTableWhoseRowsAreShownWhileSearching) {
-  v.rows = {text_row({"1", "ann"})};
-  v.search_mode = true;
-  v.filter = "inv";
-  v.filtered.keys = {"sales.Invoices"};
-  v.filtered.labels = {"sales.Invoices  7"};
-  v.filtered.selected = 0;
+  v.browse.rows = {text_row({"1", "ann"})};
+  v.nav.search_mode = true;
+  v.nav.filter = "inv";
+  v.nav.filtered.keys = {"sales.Invoices"};
+  v.nav.filtered.labels = {"sales.Invoices  7"};
+  v.nav.filtered.selected = 0;
   const auto buf = render(state, catalog, 120, 36);
   EXPECT_TRUE(find(buf, " users ── 1-1 of 1600 rows · 2 cols ")) << row(buf, 4);
   EXPECT_FALSE(find(buf, " sales.Invoices ──")) << row(buf, 4);
   EXPECT_TRUE(find(buf, "▸sales.Invoices  7"));
 
-  v.shown_table.reset();  // nothing loaded yet: the highlighted table, without rows
-  v.rows.clear();
-  v.columns.clear();
+  v.browse.shown_table.reset();  // nothing loaded yet: the highlighted table, without rows
+  v.browse.rows.clear();
+  v.browse.columns.clear();
   const auto before_load = render(state, catalog, 120, 36);
   EXPECT_TRUE(find(before_load, " sales.Invoices ── 0-0 of 7 rows · 0 cols "))
       << row(before_load, 4);
@@ -177,10 +179,10 @@ TEST_F(BrowseFixture, ANameWithALineFeedIsOneListRowShownAsInTheTitle) {
   catalog.tables.push_back(Table{"line\nfeed", "public", "", 3, {"x"}});
   catalog.tables.push_back(Table{"next", "public", "", 4, {"x"}});
   state = state_for(catalog);
-  v.tables.selected = 3;
-  v.shown_table = "public.line\nfeed";
-  v.columns = {"x"};
-  v.rows = {text_row({"1"})};
+  v.nav.tables.selected = 3;
+  v.browse.shown_table = "public.line\nfeed";
+  v.browse.columns = {"x"};
+  v.browse.rows = {text_row({"1"})};
   const auto buf = render(state, catalog, 120, 36);
   const auto entry = find(buf,
                           "▸line\xEF\xBF\xBD"
@@ -195,7 +197,7 @@ TEST_F(BrowseFixture, ANameWithALineFeedIsOneListRowShownAsInTheTitle) {
   for (const char* other : {"line\xE2\x80\xA8sep", "cr\rhere", "vt\vff\fnel\xC2\x85"}) {
     catalog.tables.back().name = other;
     state = state_for(catalog);
-    v.tables.selected = 4;
+    v.nav.tables.selected = 4;
     const auto other_buf = render(state, catalog, 120, 36);
     std::size_t rows_with_entry = 0;
     for (std::uint16_t y = 0; y < other_buf.area().height; ++y)
@@ -260,9 +262,9 @@ TEST(GridRule, ShownPrefixIsTheFirstLineCutAtACharacter) {
 TEST_F(BrowseFixture, AHugeCellIsShownByItsStartInTheGridAndThePreview) {
   std::string huge;
   for (int i = 0; i < 200000; ++i) huge += "word" + std::to_string(i % 10) + " ";
-  v.rows = {{CellValue::text("1"), CellValue::text(huge)}, text_row({"2", "b"})};
-  v.grid.selected = 0;
-  v.grid.selected_column = 2;
+  v.browse.rows = {{CellValue::text("1"), CellValue::text(huge)}, text_row({"2", "b"})};
+  v.browse.grid.selected = 0;
+  v.browse.grid.selected_column = 2;
   const auto buf = render(state, catalog, 120, 36);
   EXPECT_TRUE(find(buf, " Preview (1,2) │ name"));
   EXPECT_TRUE(find(buf, "│word0 word1 word2 word3"));  // the preview's first line
@@ -282,7 +284,7 @@ TEST(SchemaTab, PlaceholderForEveryTable) {
   ASSERT_TRUE(tab);
   EXPECT_TRUE(buf.at(tab->x + 2, tab->y).modifier.contains(Modifier::UNDERLINED));
 
-  state.table_view.tables.selected.reset();
+  state.table_view.nav.tables.selected.reset();
   buf = render(state, catalog, 120, 36);
   EXPECT_FALSE(find(buf, "(schema definition not available)"));
 }

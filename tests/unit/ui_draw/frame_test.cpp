@@ -81,7 +81,7 @@ TEST(NavigationPane, SelectionGutterAndScrolling) {
   for (int i = 0; i < 40; ++i)
     catalog.tables.push_back(Table{"t" + std::to_string(i), "public", "", 1, {}});
   UiState state = state_for(catalog);
-  state.table_view.tables.selected = 1;
+  state.table_view.nav.tables.selected = 1;
   auto buf = render(state, catalog, 120, 36);
 
   const auto users = find(buf, " users  42");
@@ -93,20 +93,20 @@ TEST(NavigationPane, SelectionGutterAndScrolling) {
   EXPECT_TRUE(find(buf, " sales.Invoices  7"));
 
   // The list has 32 - 1 - 2 = 29 rows; selecting entry 40 scrolls it to be the last one.
-  state.table_view.tables.selected = 40;
+  state.table_view.nav.tables.selected = 40;
   buf = render(state, catalog, 120, 36);
-  EXPECT_EQ(state.table_view.tables.offset, 40u - 28u);
+  EXPECT_EQ(state.table_view.nav.tables.offset, 40u - 28u);
   const auto sel = find(buf, "▸t37  1");
   ASSERT_TRUE(sel);
   EXPECT_EQ(sel->y, 31);
 
   // A selection past the end is stored back as the last entry.
-  state.table_view.tables.selected = 500;
+  state.table_view.nav.tables.selected = 500;
   render(state, catalog, 120, 36);
-  EXPECT_EQ(state.table_view.tables.selected, 42u);
+  EXPECT_EQ(state.table_view.nav.tables.selected, 42u);
 
   // Views: the underline moves, the other list shows with its own cursor.
-  state.table_view.views_tab = true;
+  state.table_view.nav.views_tab = true;
   buf = render(state, catalog, 120, 36);
   const auto views = find(buf, " Views [");
   ASSERT_TRUE(views);
@@ -119,10 +119,10 @@ TEST(NavigationPane, SearchRowAndHints) {
   const Catalog catalog = sample_catalog();
   UiState state = state_for(catalog);
   TableView& v = state.table_view;
-  v.search_mode = true;
-  v.filtered.keys = {"public.users"};
-  v.filtered.labels = {"users  42"};
-  v.filtered.selected = 0;
+  v.nav.search_mode = true;
+  v.nav.filtered.keys = {"public.users"};
+  v.nav.filtered.labels = {"users  42"};
+  v.nav.filtered.selected = 0;
   auto buf = render(state, catalog, 120, 36);
 
   const auto prompt = find(buf, "/ type to filter...");
@@ -140,7 +140,7 @@ TEST(NavigationPane, SearchRowAndHints) {
   EXPECT_EQ(buf.at(hints->x + 7, hints->y).fg, ACCENT);
   EXPECT_FALSE(find(buf, " Search [/]"));
 
-  v.filter = "us";
+  v.nav.filter = "us";
   buf = render(state, catalog, 120, 36);
   const auto typed = find(buf, "/ us█");
   ASSERT_TRUE(typed);
@@ -148,12 +148,12 @@ TEST(NavigationPane, SearchRowAndHints) {
   EXPECT_EQ(buf.at(typed->x + 4, typed->y).fg, ACCENT);
 
   // Nothing matches: no entries and the cursor is cleared.
-  v.filtered = NavList{};
-  v.filtered.selected = 3;
-  v.filtered.offset = 2;
+  v.nav.filtered = NavList{};
+  v.nav.filtered.selected = 3;
+  v.nav.filtered.offset = 2;
   buf = render(state, catalog, 120, 36);
-  EXPECT_FALSE(v.filtered.selected);
-  EXPECT_EQ(v.filtered.offset, 0u);
+  EXPECT_FALSE(v.nav.filtered.selected);
+  EXPECT_EQ(v.nav.filtered.offset, 0u);
   EXPECT_FALSE(find(buf, "▸"));
 }
 
@@ -165,18 +165,18 @@ TEST(ScreenFrame, EverySmallSize) {
       for (std::uint16_t h = 0; h <= 30; h += (h < 8 ? 1 : 3)) {
         UiState state = state_for(catalog);
         TableView& v = state.table_view;
-        v.columns = {"id", "name"};
-        v.rows = {text_row({"1", "a"}), {CellValue::text("2"), CellValue::null()}};
-        v.grid.selected = 1;
-        v.grid.selected_column = 2;
+        v.browse.columns = {"id", "name"};
+        v.browse.rows = {text_row({"1", "a"}), {CellValue::text("2"), CellValue::null()}};
+        v.browse.grid.selected = 1;
+        v.browse.grid.selected_column = 2;
         v.right_tab = static_cast<RightTab>(mode % 3);
         v.copy_menu_open = mode == 3;
         state.show_help = mode == 4;
-        v.search_mode = mode == 5;
-        v.query = "select co";
-        v.suggestions = {"COLUMN", "COMMIT", "COUNT", "COALESCE", "CONFLICT", "public.users.count",
-                         "x.y"};
-        v.suggestion_index = 0;
+        v.nav.search_mode = mode == 5;
+        v.editor.query = "select co";
+        v.editor.suggestions = {
+            "COLUMN", "COMMIT", "COUNT", "COALESCE", "CONFLICT", "public.users.count", "x.y"};
+        v.editor.suggestion_index = 0;
         const auto buf = render(state, catalog, w, h);
         if ((w < 2 || h < 2) && !v.copy_menu_open) {
           for (const auto& c : buf.content()) EXPECT_EQ(c, widgets::Cell{}) << w << "x" << h;

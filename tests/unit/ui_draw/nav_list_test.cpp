@@ -22,10 +22,10 @@ Rect list_area(const TableView& v, const Rect& screen) {
                        .with_margin(2)
                        .split(screen)[0];
   std::vector<Constraint> rows{Constraint::length(1)};
-  if (v.search_mode) rows.push_back(Constraint::length(2));
+  if (v.nav.search_mode) rows.push_back(Constraint::length(2));
   rows.push_back(Constraint::fill(1));
   rows.push_back(Constraint::length(2));
-  return Layout::vertical(std::move(rows)).split(nav)[v.search_mode ? 2 : 1];
+  return Layout::vertical(std::move(rows)).split(nav)[v.nav.search_mode ? 2 : 1];
 }
 
 TEST(NavigationList, SameAsTheWholeListInTheWidget) {
@@ -49,18 +49,18 @@ TEST(NavigationList, SameAsTheWholeListInTheWidget) {
             UiState state = test::state_for(catalog);
             TableView& v = state.table_view;
             if (search) {
-              v.search_mode = true;
-              v.filtered.keys = v.tables.keys;
-              v.filtered.labels = v.tables.labels;
+              v.nav.search_mode = true;
+              v.nav.filtered.keys = v.nav.tables.keys;
+              v.nav.filtered.labels = v.nav.tables.labels;
             }
-            NavList& list = search ? v.filtered : v.tables;
+            NavList& list = search ? v.nav.filtered : v.nav.tables;
             list.selected = selected;
             list.offset = offset;
             return state;
           };
           UiState state = make();
           TableView& v = state.table_view;
-          const NavList& list = search ? v.filtered : v.tables;
+          const NavList& list = search ? v.nav.filtered : v.nav.tables;
           const std::vector<std::string> texts = list.labels;
 
           Buffer drawn(Rect{0, 0, 80, height});
@@ -150,7 +150,7 @@ TEST(NavigationLabel, CountsOnScreenAreWholeOrEndInAnEllipsis) {
   };
   for (const auto& sc : screens) {
     UiState state = test::state_for(catalog);
-    state.table_view.tables.selected = 0;
+    state.table_view.nav.tables.selected = 0;
     const Buffer buf = test::render(state, catalog, sc.width, 20);
     const Rect area = list_area(state.table_view, buf.area());
     for (std::size_t i = 0; i < sc.rows.size(); ++i) {

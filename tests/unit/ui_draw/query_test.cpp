@@ -34,7 +34,8 @@ TEST_F(QueryFixture, EmptyEditorPlaceholderAndNoResults) {
 }
 
 TEST_F(QueryFixture, EditorShowsTenRowsAndColouredText) {
-  for (int i = 1; i <= 12; ++i) v.query += "select " + std::to_string(i) + (i < 12 ? "\n" : "");
+  for (int i = 1; i <= 12; ++i)
+    v.editor.query += "select " + std::to_string(i) + (i < 12 ? "\n" : "");
   const auto buf = render(state, catalog, 120, 36);
   const auto first = find(buf, "select 1");
   ASSERT_TRUE(first);
@@ -46,10 +47,10 @@ TEST_F(QueryFixture, EditorShowsTenRowsAndColouredText) {
 }
 
 TEST_F(QueryFixture, PopupOfSevenSuggestionsShowsSix) {
-  v.query = "select co";
-  v.suggestions = {
+  v.editor.query = "select co";
+  v.editor.suggestions = {
       "COLUMN", "COMMIT", "COUNT", "COALESCE", "CONFLICT", "public.orders", "public.users.count"};
-  v.suggestion_index = 0;
+  v.editor.suggestion_index = 0;
   auto buf = render(state, catalog, 120, 36);
   const auto editor = find(buf, "╭ SQL ");
   ASSERT_TRUE(editor);
@@ -69,22 +70,45 @@ TEST_F(QueryFixture, PopupOfSevenSuggestionsShowsSix) {
   EXPECT_FALSE(find(buf, "public.users.count")) << "the seventh is not shown";
 
   // Selecting the seventh leaves no entry visibly selected.
-  v.suggestion_index = 6;
+  v.editor.suggestion_index = 6;
   buf = render(state, catalog, 120, 36);
   for (std::uint16_t r = 1; r <= 6; ++r) EXPECT_EQ(buf.at(x + 2, y + r).fg, GRAY) << r;
 
   // Short suggestions: 16 + 4 wide.
-  v.suggestions = {"IN", "INTO"};
-  v.suggestion_index = 1;
+  v.editor.suggestions = {"IN", "INTO"};
+  v.editor.suggestion_index = 1;
   buf = render(state, catalog, 120, 36);
   EXPECT_EQ(buf.at(x + 19, y).symbol, "╮");
   EXPECT_EQ(buf.at(x, y + 3).symbol, "╰");
 }
 
+// Where the screen is too low for a 12-row editor and a few result rows, the editor
+// gives way (to no less than 3 text rows); with room to spare it stays 12 rows.
+TEST_F(QueryFixture, EditorGivesWayToResultsOnALowScreen) {
+  v.editor.query = "select n from ten";
+  std::vector<std::vector<CellValue>> rows;
+  for (int i = 1; i <= 10; ++i) rows.push_back(text_row({"v" + std::to_string(i)}));
+  v.outcome.set_results(std::vector<QueryResult>{QueryResult{{"n"}, rows}});
+  struct Height {
+    std::uint16_t screen, editor_box, rows_shown;
+  };
+  for (const Height h : {Height{20, 5, 0}, Height{24, 5, 3}, Height{28, 9, 3}, Height{30, 11, 3},
+                         Height{31, 12, 3}, Height{36, 12, 8}}) {
+    const auto buf = render(state, catalog, 80, h.screen);
+    const auto editor = find(buf, "╭ SQL ");
+    const auto result = find(buf, "╭ Result ");
+    ASSERT_TRUE(editor && result) << h.screen;
+    EXPECT_EQ(result->y - editor->y, h.editor_box) << h.screen;
+    std::uint16_t shown = 0;
+    for (int i = 1; i <= 10; ++i) shown += find(buf, "v" + std::to_string(i) + " ") ? 1 : 0;
+    EXPECT_EQ(shown, h.rows_shown) << h.screen;
+  }
+}
+
 TEST_F(QueryFixture, PopupOnALowScreenStaysInside) {
-  v.query = "c";
-  v.suggestions = {"COLUMN", "COMMIT", "COUNT", "COALESCE", "CONFLICT", "CASE", "CAST"};
-  v.suggestion_index = 0;
+  v.editor.query = "c";
+  v.editor.suggestions = {"COLUMN", "COMMIT", "COUNT", "COALESCE", "CONFLICT", "CASE", "CAST"};
+  v.editor.suggestion_index = 0;
   for (std::uint16_t h = 8; h < 16; ++h) {
     const auto buf = render(state, catalog, 80, h);
     EXPECT_EQ(buf.area().height, h);
@@ -92,11 +116,11 @@ TEST_F(QueryFixture, PopupOnALowScreenStaysInside) {
 }
 
 TEST_F(QueryFixture, TwoResultSetsWithCounter) {
-  v.query = "select 1; select 2";
-  v.results = std::vector<QueryResult>{
+  v.editor.query = "select 1; select 2";
+  v.outcome.set_results(std::vector<QueryResult>{
       QueryResult{{"a", "b"}, {{CellValue::text("1"), CellValue::null()}}},
       QueryResult{{"x"}, {text_row({"2"}), text_row({"3"})}},
-  };
+  });
   auto buf = render(state, catalog, 120, 36);
   const auto title = find(buf, " ◀ 1/2 ▶  Result ── 1 rows · 2 cols ");
   ASSERT_TRUE(title);
@@ -111,7 +135,7 @@ TEST_F(QueryFixture, TwoResultSetsWithCounter) {
   EXPECT_FALSE(buf.at(one->x, one->y).modifier.contains(Modifier::REVERSED))
       << "no cursor in results";
 
-  v.result_index = 9;  // past the last set: the last one shows
+  v.outcome.result_index = 9;  // past the last set: the last one shows
   buf = render(state, catalog, 120, 36);
   EXPECT_TRUE(find(buf, " ◀ 2/2 ▶  Result ── 2 rows · 1 cols "));
   auto stripe = find(buf, "│ 2 ");
@@ -119,22 +143,22 @@ TEST_F(QueryFixture, TwoResultSetsWithCounter) {
   stripe->x += 2;
   EXPECT_EQ(buf.at(stripe->x, stripe->y).bg, STRIPE_BG);
 
-  v.results = std::vector<QueryResult>{QueryResult{}};
+  v.outcome.set_results(std::vector<QueryResult>{QueryResult{}});
   buf = render(state, catalog, 120, 36);
   const auto single = find(buf, "╭ Result ── 0 rows · 0 cols ");
   ASSERT_TRUE(single) << "one set: no counter";
 }
 
 TEST_F(QueryFixture, MessageAndErrorTexts) {
-  v.message = "Script executed successfully.";
+  v.outcome.message = "Script executed successfully.";
   auto buf = render(state, catalog, 120, 36);
   const auto ok = find(buf, "Script executed successfully.");
   ASSERT_TRUE(ok);
   EXPECT_EQ(buf.at(ok->x, ok->y).fg, GREEN);
   EXPECT_TRUE(find(buf, "╭ Result ─"));
 
-  v.message.reset();
-  v.error = "Statement 2 failed: db error\nselect nope\n" + std::string(200, 'z');
+  v.outcome.message.reset();
+  v.outcome.error = "Statement 2 failed: db error\nselect nope\n" + std::string(200, 'z');
   buf = render(state, catalog, 120, 36);
   const auto err = find(buf, "Statement 2 failed: db error");
   ASSERT_TRUE(err);

@@ -21,16 +21,16 @@ UiState state_for(const Catalog& catalog) {
   UiState s;
   for (const Table& t : catalog.tables) {
     const auto [key, label] = nav_entry(t);
-    s.table_view.tables.keys.push_back(key);
-    s.table_view.tables.labels.push_back(label);
+    s.table_view.nav.tables.keys.push_back(key);
+    s.table_view.nav.tables.labels.push_back(label);
   }
   for (const Table& t : catalog.views) {
     const auto [key, label] = nav_entry(t);
-    s.table_view.views.keys.push_back(key);
-    s.table_view.views.labels.push_back(label);
+    s.table_view.nav.views.keys.push_back(key);
+    s.table_view.nav.views.labels.push_back(label);
   }
-  if (!catalog.tables.empty()) s.table_view.tables.selected = 0;
-  if (!catalog.views.empty()) s.table_view.views.selected = 0;
+  if (!catalog.tables.empty()) s.table_view.nav.tables.selected = 0;
+  if (!catalog.views.empty()) s.table_view.nav.views.selected = 0;
   return s;
 }
 

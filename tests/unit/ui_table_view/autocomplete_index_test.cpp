@@ -22,11 +22,11 @@ Strings scanned(const TableView& v, const std::string& query) {
   if (word.empty()) return list;
   for (std::string_view kw : SQL_KEYWORDS)
     if (kw.starts_with(word)) list.emplace_back(kw);
-  for (const auto& n : v.table_names)
+  for (const auto& n : v.editor.table_names)
     if (upper_starts_with(n, word)) list.push_back(n);
-  for (const auto& n : v.view_names)
+  for (const auto& n : v.editor.view_names)
     if (upper_starts_with(n, word)) list.push_back(n);
-  for (const auto& [key, columns] : v.table_columns) {
+  for (const auto& [key, columns] : v.editor.table_columns) {
     for (const auto& c : columns) {
       if (!upper_starts_with(c, word)) continue;
       const std::string text = key + "." + c;
@@ -38,10 +38,10 @@ Strings scanned(const TableView& v, const std::string& query) {
 
 TableView tricky_view() {
   TableView v;
-  v.table_names = {"a.b", "a.b.c",    "public.Orders", "public.orders",
-                   "a.b", "straße.x", "ſun.y",         "ı.z"};
-  v.view_names = {"a.b.c.d", "public.orders.id", "v.w"};
-  v.table_columns = {
+  v.editor.table_names = {"a.b", "a.b.c",    "public.Orders", "public.orders",
+                          "a.b", "straße.x", "ſun.y",         "ı.z"};
+  v.editor.view_names = {"a.b.c.d", "public.orders.id", "v.w"};
+  v.editor.table_columns = {
       {"a.b", {"c.d", "id", "ID", "id2"}},  // "a.b.c.d" is also a view key
       {"a.b.c", {"d", "e"}},                // "a.b.c.d" again, by another split
       {"public.orders",
@@ -63,22 +63,22 @@ TEST(CompletionIndex, MatchesThePlainScanForEveryPrefix) {
   for (const auto& w : words) {
     for (std::size_t n = 1; n <= w.size(); ++n) {
       const std::string query = "select " + w.substr(0, n);
-      v.query = query;
+      v.editor.query = query;
       update_suggestions(v);
-      EXPECT_EQ(v.suggestions, scanned(v, query)) << query;
+      EXPECT_EQ(v.editor.suggestions, scanned(v, query)) << query;
     }
   }
 }
 
 TEST(CompletionIndex, FollowsListsChangedAfterItWasBuilt) {
   TableView v = tricky_view();
-  v.query = "select i";
+  v.editor.query = "select i";
   update_suggestions(v);
-  v.table_columns.push_back({"n.t", {"id"}});
-  v.table_names.push_back("i.new");
+  v.editor.table_columns.push_back({"n.t", {"id"}});
+  v.editor.table_names.push_back("i.new");
   update_suggestions(v);
-  EXPECT_EQ(v.suggestions, scanned(v, v.query));
-  EXPECT_EQ(v.suggestions.back(), "n.t.id");
+  EXPECT_EQ(v.editor.suggestions, scanned(v, v.editor.query));
+  EXPECT_EQ(v.editor.suggestions.back(), "n.t.id");
 }
 
 TEST(UpperAsciiHead, AgreesWithThePrefixTest) {

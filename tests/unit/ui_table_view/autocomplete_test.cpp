@@ -14,9 +14,9 @@ using Strings = std::vector<std::string>;
 
 TableView view_with_names() {
   TableView v;
-  v.table_names = {"public.orders", "public.users", "sales.users", "public.comments"};
-  v.view_names = {"public.user_totals", "report.cohorts"};
-  v.table_columns = {
+  v.editor.table_names = {"public.orders", "public.users", "sales.users", "public.comments"};
+  v.editor.view_names = {"public.user_totals", "report.cohorts"};
+  v.editor.table_columns = {
       {"public.orders", {"id", "total", "name"}},
       {"public.users", {"id", "name", "NAME", "coins"}},
       {"sales.users", {"name"}},
@@ -26,14 +26,14 @@ TableView view_with_names() {
 }
 
 Strings suggest(TableView& v, std::string query) {
-  v.query = std::move(query);
+  v.editor.query = std::move(query);
   update_suggestions(v);
-  if (v.suggestions.empty()) {
-    EXPECT_FALSE(v.suggestion_index.has_value()) << v.query;
+  if (v.editor.suggestions.empty()) {
+    EXPECT_FALSE(v.editor.suggestion_index.has_value()) << v.editor.query;
   } else {
-    EXPECT_EQ(v.suggestion_index, 0u) << v.query;
+    EXPECT_EQ(v.editor.suggestion_index, 0u) << v.editor.query;
   }
-  return v.suggestions;
+  return v.editor.suggestions;
 }
 
 TEST(TrailingWord, Cases) {
@@ -70,7 +70,7 @@ TEST(UpdateSuggestions, ColumnsQualifiedAndListedOnce) {
   // "NAME" upper-cases to the same prefix but is a different text, so both stay.
   EXPECT_EQ(suggest(v, "na"), (Strings{"public.orders.name", "public.users.name",
                                        "public.users.NAME", "sales.users.name"}));
-  v.table_columns.push_back({"public.users", {"name"}});
+  v.editor.table_columns.push_back({"public.users", {"name"}});
   auto list = suggest(v, "na");
   EXPECT_EQ(std::set<std::string>(list.begin(), list.end()).size(), list.size());
   EXPECT_EQ(list.size(), 4u);
@@ -78,14 +78,14 @@ TEST(UpdateSuggestions, ColumnsQualifiedAndListedOnce) {
 
 TEST(UpdateSuggestions, ColumnEqualToAnEarlierEntryIsDropped) {
   TableView v;
-  v.view_names = {"s.t.id"};
-  v.table_columns = {{"s.t", {"id"}}};
+  v.editor.view_names = {"s.t.id"};
+  v.editor.table_columns = {{"s.t", {"id"}}};
   EXPECT_EQ(suggest(v, "s.t."), (Strings{"s.t.id"}));
 }
 
 TEST(UpdateSuggestions, UnicodeUpperCaseOfNames) {
   TableView v;
-  v.table_names = {"straße.x", "ßig.y", "ﬁsh.z", "ſun.w"};
+  v.editor.table_names = {"straße.x", "ßig.y", "ﬁsh.z", "ſun.w"};
   EXPECT_EQ(suggest(v, "ssi"), (Strings{"ßig.y"}));
   EXPECT_EQ(suggest(v, "fis"), (Strings{"ﬁsh.z"}));
   EXPECT_EQ(suggest(v, "sun"), (Strings{"ſun.w"}));
@@ -96,22 +96,22 @@ TEST(AcceptSuggestion, ReplacesTheWholeTrailingWord) {
   auto v = view_with_names();
   suggest(v, "sel");
   accept_suggestion(v);
-  EXPECT_EQ(v.query, "SELECT");
-  EXPECT_TRUE(v.suggestions.empty());
-  EXPECT_FALSE(v.suggestion_index.has_value());
+  EXPECT_EQ(v.editor.query, "SELECT");
+  EXPECT_TRUE(v.editor.suggestions.empty());
+  EXPECT_FALSE(v.editor.suggestion_index.has_value());
 
   suggest(v, "select * from pub");
   accept_suggestion(v);
-  EXPECT_EQ(v.query, "select * from public.orders");
+  EXPECT_EQ(v.editor.query, "select * from public.orders");
 
   suggest(v, "x public.us");
-  v.suggestion_index = 1;
+  v.editor.suggestion_index = 1;
   accept_suggestion(v);
-  EXPECT_EQ(v.query, "x public.user_totals");
+  EXPECT_EQ(v.editor.query, "x public.user_totals");
 
   suggest(v, "in");
   accept_suggestion(v);
-  EXPECT_EQ(v.query, "INSERT");
+  EXPECT_EQ(v.editor.query, "INSERT");
 }
 
 TEST(AcceptSuggestion, WithoutASelectionChangesNothing) {
@@ -119,10 +119,10 @@ TEST(AcceptSuggestion, WithoutASelectionChangesNothing) {
   suggest(v, "sel");
   for (std::optional<std::size_t> idx :
        {std::optional<std::size_t>{}, std::optional<std::size_t>{99}}) {
-    v.suggestion_index = idx;
+    v.editor.suggestion_index = idx;
     accept_suggestion(v);
-    EXPECT_EQ(v.query, "sel");
-    EXPECT_FALSE(v.suggestions.empty());
+    EXPECT_EQ(v.editor.query, "sel");
+    EXPECT_FALSE(v.editor.suggestions.empty());
   }
 }
 

@@ -13,10 +13,10 @@ CellValue t(const char* s) { return CellValue::text(s); }
 // Columns id and name, rows (1, a) and (2, NULL), cursor on row 1 column 1.
 TableView small_page() {
   TableView v;
-  v.columns = {"id", "name"};
-  v.rows = {{t("1"), t("a")}, {t("2"), CellValue::null()}};
-  v.grid.selected = 1;
-  v.grid.selected_column = 1;
+  v.browse.columns = {"id", "name"};
+  v.browse.rows = {{t("1"), t("a")}, {t("2"), CellValue::null()}};
+  v.browse.grid.selected = 1;
+  v.browse.grid.selected_column = 1;
   return v;
 }
 
@@ -66,8 +66,8 @@ TEST(CopyText, EachKindOnASmallPage) {
   };
   for (const auto& c : cases) {
     auto v = small_page();
-    v.grid.selected = c.row;
-    v.grid.selected_column = c.col;
+    v.browse.grid.selected = c.row;
+    v.browse.grid.selected_column = c.col;
     EXPECT_EQ(copy_text(v, c.kind, cat), c.want) << c.name;
   }
 }
@@ -75,10 +75,10 @@ TEST(CopyText, EachKindOnASmallPage) {
 TEST(CopyText, EmptyPage) {
   Catalog cat;
   TableView v;
-  v.columns = {"id", "name"};
+  v.browse.columns = {"id", "name"};
   EXPECT_EQ(copy_text(v, CopyKind::AllResults, cat), "");
   EXPECT_EQ(copy_text(v, CopyKind::AllResultsWithHeaders, cat), "id\tname\n");
-  v.columns.clear();
+  v.browse.columns.clear();
   EXPECT_EQ(copy_text(v, CopyKind::AllResultsWithHeaders, cat), "\n");
 }
 
@@ -89,9 +89,9 @@ TEST(CopyText, CreateStatementLooksUpTheActiveList) {
   TableView v;
   v.set_catalog(cat);
   EXPECT_EQ(copy_text(v, CopyKind::CreateStatement, cat), "");  // catalog tables carry no sql
-  v.views_tab = true;
+  v.nav.views_tab = true;
   EXPECT_EQ(copy_text(v, CopyKind::CreateStatement, cat), "CREATE VIEW t AS SELECT 1");
-  v.views.selected = 1;  // past the end before a draw
+  v.nav.views.selected = 1;  // past the end before a draw
   EXPECT_EQ(copy_text(v, CopyKind::CreateStatement, cat), "");
 }
 
@@ -100,16 +100,16 @@ TEST(Copy, YankSetsEmptyTextWhileValueLeavesTheClipboard) {
   Catalog cat;
   auto v = small_page();
   v.clipboard = std::make_unique<test::RecordingClipboard>(&log);
-  v.rows[1][0] = t("");
+  v.browse.rows[1][0] = t("");
   copy_selection(v, CopyKind::Value, cat);
   EXPECT_TRUE(log.empty());
   yank_cell(v);
   EXPECT_EQ(log, std::vector<std::string>{""});
-  v.rows[1][0] = t("tab\there\nline");
+  v.browse.rows[1][0] = t("tab\there\nline");
   yank_cell(v);
   copy_selection(v, CopyKind::Row, cat);
   EXPECT_EQ(log, (std::vector<std::string>{"", "tab\there\nline", "tab\there\nline\tnull"}));
-  v.grid.selected_column.reset();
+  v.browse.grid.selected_column.reset();
   yank_cell(v);
   EXPECT_EQ(log.size(), 3u);
 }

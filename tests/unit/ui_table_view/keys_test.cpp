@@ -41,11 +41,11 @@ UiState shown_state(const App& app) {
   UiState s;
   auto& v = s.table_view;
   v.set_catalog(*app.catalog);
-  v.shown_table = "public.a";
-  v.columns = {"id"};
-  v.rows = {{CellValue::text("1")}, {CellValue::text("2")}};
-  v.grid.selected = 0;
-  v.grid.selected_column = 1;
+  v.browse.shown_table = "public.a";
+  v.browse.columns = {"id"};
+  v.browse.rows = {{CellValue::text("1")}, {CellValue::text("2")}};
+  v.browse.grid.selected = 0;
+  v.browse.grid.selected_column = 1;
   return s;
 }
 
@@ -57,7 +57,7 @@ struct Case {
 };
 
 void set_query(TableView& v, std::string q) {
-  v.query = std::move(q);
+  v.editor.query = std::move(q);
   v.right_tab = RightTab::Query;
 }
 
@@ -86,9 +86,9 @@ TEST(Keys, TableWithoutDatabase) {
        nullptr,
        {ch('c'), ch('q'), ch('/'), named(Key::Left)},
        [](const UiState& s) {
-         EXPECT_FALSE(s.table_view.views_tab);
-         EXPECT_FALSE(s.table_view.search_mode);
-         EXPECT_EQ(s.table_view.grid.selected_column, 1u);
+         EXPECT_FALSE(s.table_view.nav.views_tab);
+         EXPECT_FALSE(s.table_view.nav.search_mode);
+         EXPECT_EQ(s.table_view.browse.grid.selected_column, 1u);
        }},
       {"menu Esc",
        nullptr,
@@ -110,216 +110,218 @@ TEST(Keys, TableWithoutDatabase) {
        nullptr,
        {ch('/')},
        [](const UiState& s) {
-         EXPECT_TRUE(s.table_view.search_mode);
-         EXPECT_EQ(s.table_view.filtered.keys, s.table_view.tables.keys);
-         EXPECT_EQ(s.table_view.filtered.selected, 0u);
+         EXPECT_TRUE(s.table_view.nav.search_mode);
+         EXPECT_EQ(s.table_view.nav.filtered.keys, s.table_view.nav.tables.keys);
+         EXPECT_EQ(s.table_view.nav.filtered.selected, 0u);
        }},
       {"typing filters, any modifiers",
        nullptr,
        {ch('/'), ch('A', KeyModifiers::SHIFT), ctrl('q'), named(Key::Backspace)},
        [](const UiState& s) {
-         EXPECT_EQ(s.table_view.filter, "A");
-         EXPECT_EQ(s.table_view.filtered.keys, std::vector<std::string>{"public.a"});
+         EXPECT_EQ(s.table_view.nav.filter, "A");
+         EXPECT_EQ(s.table_view.nav.filtered.keys, std::vector<std::string>{"public.a"});
        }},
       {"? is typed and toggles help",
        nullptr,
        {ch('/'), ch('?')},
        [](const UiState& s) {
-         EXPECT_EQ(s.table_view.filter, "?");
+         EXPECT_EQ(s.table_view.nav.filter, "?");
          EXPECT_TRUE(s.show_help);
        }},
       {"search Up/Down move filtered only",
        nullptr,
        {ch('/'), named(Key::Down), named(Key::Down)},
        [](const UiState& s) {
-         EXPECT_EQ(s.table_view.filtered.selected, 2u);
-         EXPECT_EQ(s.table_view.tables.selected, 0u);
+         EXPECT_EQ(s.table_view.nav.filtered.selected, 2u);
+         EXPECT_EQ(s.table_view.nav.tables.selected, 0u);
        }},
       {"search Enter selects the found entry in the Tables list",
-       [](TableView& v) { v.shown_table = "public.b"; },  // shown already: nothing to read offline
+       [](TableView& v) {
+         v.browse.shown_table = "public.b";
+       },  // shown already: nothing to read offline
        {ch('/'), ch('.'), ch('b'), named(Key::Enter)},
        [](const UiState& s) {
-         EXPECT_FALSE(s.table_view.search_mode);
-         EXPECT_EQ(s.table_view.tables.selected, 1u);
-         EXPECT_EQ(s.table_view.shown_table, "public.b");
-         EXPECT_EQ(s.table_view.filter, ".b");
-         EXPECT_EQ(s.table_view.filtered.keys.size(), 1u);
+         EXPECT_FALSE(s.table_view.nav.search_mode);
+         EXPECT_EQ(s.table_view.nav.tables.selected, 1u);
+         EXPECT_EQ(s.table_view.browse.shown_table, "public.b");
+         EXPECT_EQ(s.table_view.nav.filter, ".b");
+         EXPECT_EQ(s.table_view.nav.filtered.keys.size(), 1u);
        }},
       {"search Down past the end, then Enter: the last entry found, as drawn",
-       [](TableView& v) { v.shown_table = "public.b"; },
+       [](TableView& v) { v.browse.shown_table = "public.b"; },
        {ch('/'), named(Key::Down), named(Key::Down), named(Key::Down), named(Key::Enter)},
-       [](const UiState& s) { EXPECT_EQ(s.table_view.tables.selected, 1u); }},
+       [](const UiState& s) { EXPECT_EQ(s.table_view.nav.tables.selected, 1u); }},
       {"search Enter with nothing found keeps the selection",
        nullptr,
        {ch('/'), ch('z'), named(Key::Enter)},
        [](const UiState& s) {
-         EXPECT_EQ(s.table_view.tables.selected, 0u);
-         EXPECT_EQ(s.table_view.shown_table, "public.a");
+         EXPECT_EQ(s.table_view.nav.tables.selected, 0u);
+         EXPECT_EQ(s.table_view.browse.shown_table, "public.a");
        }},
       {"search Esc resets",
        nullptr,
        {ch('/'), ch('b'), named(Key::Esc)},
        [](const UiState& s) {
-         EXPECT_FALSE(s.table_view.search_mode);
-         EXPECT_TRUE(s.table_view.filter.empty());
-         EXPECT_TRUE(s.table_view.filtered.keys.empty());
-         EXPECT_FALSE(s.table_view.filtered.selected.has_value());
+         EXPECT_FALSE(s.table_view.nav.search_mode);
+         EXPECT_TRUE(s.table_view.nav.filter.empty());
+         EXPECT_TRUE(s.table_view.nav.filtered.keys.empty());
+         EXPECT_FALSE(s.table_view.nav.filtered.selected.has_value());
        }},
       {"search Backspace on empty filter",
        nullptr,
        {ch('/'), named(Key::Backspace)},
-       [](const UiState& s) { EXPECT_EQ(s.table_view.filtered.keys.size(), 2u); }},
+       [](const UiState& s) { EXPECT_EQ(s.table_view.nav.filtered.keys.size(), 2u); }},
       // Editor.
       {"typing and completion",
        [](TableView& v) { set_query(v, ""); },
        {ch('s'), ch('e'), ch('l')},
        [](const UiState& s) {
-         EXPECT_EQ(s.table_view.query, "sel");
-         EXPECT_EQ(s.table_view.suggestions, std::vector<std::string>{"SELECT"});
+         EXPECT_EQ(s.table_view.editor.query, "sel");
+         EXPECT_EQ(s.table_view.editor.suggestions, std::vector<std::string>{"SELECT"});
        }},
       {"Tab accepts",
        [](TableView& v) { set_query(v, ""); },
        {ch('s'), ch('e'), ch('l'), named(Key::Tab)},
-       [](const UiState& s) { EXPECT_EQ(s.table_view.query, "SELECT"); }},
+       [](const UiState& s) { EXPECT_EQ(s.table_view.editor.query, "SELECT"); }},
       {"Enter accepts, then adds a line feed",
        [](TableView& v) { set_query(v, ""); },
        {ch('s'), ch('e'), ch('l'), named(Key::Enter), named(Key::Enter)},
        [](const UiState& s) {
-         EXPECT_EQ(s.table_view.query, "SELECT\n");
-         EXPECT_TRUE(s.table_view.suggestions.empty());
+         EXPECT_EQ(s.table_view.editor.query, "SELECT\n");
+         EXPECT_TRUE(s.table_view.editor.suggestions.empty());
        }},
       {"Ctrl+C, Ctrl+Q, Ctrl+X type nothing",
        [](TableView& v) { set_query(v, "x"); },
        {ctrl('c'), ctrl('q'), ctrl('x'), ctrl('S')},
        [](const UiState& s) {
-         EXPECT_EQ(s.table_view.query, "x");
+         EXPECT_EQ(s.table_view.editor.query, "x");
          EXPECT_FALSE(s.table_view.copy_menu_open);
        }},
       {"s u w without Control are typed",
        [](TableView& v) { set_query(v, ""); },
        {ch('s'), ch('u'), ch('w')},
-       [](const UiState& s) { EXPECT_EQ(s.table_view.query, "suw"); }},
+       [](const UiState& s) { EXPECT_EQ(s.table_view.editor.query, "suw"); }},
       {"[ and ] switch result sets, never typed",
        [](TableView& v) {
          set_query(v, "q");
-         v.results = std::vector<QueryResult>(3);
+         v.outcome.set_results(std::vector<QueryResult>(3));
        },
        {ch(']'), ch(']'), ch(']'), ch('['), named(Key::Right)},
        [](const UiState& s) {
-         EXPECT_EQ(s.table_view.result_index, 2u);
-         EXPECT_EQ(s.table_view.query, "q");
+         EXPECT_EQ(s.table_view.outcome.result_index, 2u);
+         EXPECT_EQ(s.table_view.editor.query, "q");
        }},
       {"Left stops at 0",
        [](TableView& v) {
          set_query(v, "");
-         v.results = std::vector<QueryResult>(2);
+         v.outcome.set_results(std::vector<QueryResult>(2));
        },
        {named(Key::Left), ctrl('[')},
-       [](const UiState& s) { EXPECT_EQ(s.table_view.result_index, 0u); }},
+       [](const UiState& s) { EXPECT_EQ(s.table_view.outcome.result_index, 0u); }},
       {"Ctrl+U keeps the error",
        [](TableView& v) {
          set_query(v, "bad");
-         v.error = "db error";
-         v.message = "m";
-         v.results = std::vector<QueryResult>(1);
+         v.outcome.error = "db error";
+         v.outcome.message = "m";
+         v.outcome.set_results(std::vector<QueryResult>(1));
        },
        {ctrl('u')},
        [](const UiState& s) {
-         EXPECT_TRUE(s.table_view.query.empty());
-         EXPECT_EQ(s.table_view.error, "db error");
-         EXPECT_FALSE(s.table_view.message || s.table_view.results);
+         EXPECT_TRUE(s.table_view.editor.query.empty());
+         EXPECT_EQ(s.table_view.outcome.error, "db error");
+         EXPECT_FALSE(s.table_view.outcome.message || s.table_view.outcome.results());
        }},
       {"Ctrl+W keeps three words and one space",
        [](TableView& v) { set_query(v, "one two three four  "); },
        {ctrl('w')},
-       [](const UiState& s) { EXPECT_EQ(s.table_view.query, "one two three "); }},
+       [](const UiState& s) { EXPECT_EQ(s.table_view.editor.query, "one two three "); }},
       {"Ctrl+W over Unicode white space",
        [](TableView& v) { set_query(v, "a\u3000bé\u00a0\n"); },
        {ctrl('w'), ctrl('w'), ctrl('w')},
-       [](const UiState& s) { EXPECT_EQ(s.table_view.query, ""); }},
+       [](const UiState& s) { EXPECT_EQ(s.table_view.editor.query, ""); }},
       {"Backspace removes a whole character",
        [](TableView& v) { set_query(v, "aé"); },
        {named(Key::Backspace)},
-       [](const UiState& s) { EXPECT_EQ(s.table_view.query, "a"); }},
+       [](const UiState& s) { EXPECT_EQ(s.table_view.editor.query, "a"); }},
       {"Ctrl+S on blank text only closes suggestions",
        [](TableView& v) {
          set_query(v, " \n\t");
-         v.suggestions = {"X"};
-         v.suggestion_index = 0;
-         v.error = "kept";
-         v.result_index = 4;
+         v.editor.suggestions = {"X"};
+         v.editor.suggestion_index = 0;
+         v.outcome.error = "kept";
+         v.outcome.result_index = 4;
        },
        {ctrl('s')},
        [](const UiState& s) {
-         EXPECT_TRUE(s.table_view.suggestions.empty());
-         EXPECT_FALSE(s.table_view.suggestion_index.has_value());
-         EXPECT_EQ(s.table_view.error, "kept");
-         EXPECT_EQ(s.table_view.result_index, 4u);
+         EXPECT_TRUE(s.table_view.editor.suggestions.empty());
+         EXPECT_FALSE(s.table_view.editor.suggestion_index.has_value());
+         EXPECT_EQ(s.table_view.outcome.error, "kept");
+         EXPECT_EQ(s.table_view.outcome.result_index, 4u);
        }},
       {"Up/Down move inside suggestions",
        [](TableView& v) { set_query(v, ""); },
        {ch('c'), ch('o'), named(Key::Down), named(Key::Down), named(Key::Up)},
        [](const UiState& s) {
-         EXPECT_EQ(s.table_view.suggestion_index, 1u);
-         EXPECT_EQ(s.table_view.tables.selected, 0u);
+         EXPECT_EQ(s.table_view.editor.suggestion_index, 1u);
+         EXPECT_EQ(s.table_view.nav.tables.selected, 0u);
        }},
       {"Up/Down without suggestions move the Tables list",
        [](TableView& v) { set_query(v, ""); },
        {named(Key::Down)},
        [](const UiState& s) {
-         EXPECT_EQ(s.table_view.tables.selected, 1u);
-         EXPECT_EQ(s.table_view.shown_table, "public.a");  // no load on the Query tab
+         EXPECT_EQ(s.table_view.nav.tables.selected, 1u);
+         EXPECT_EQ(s.table_view.browse.shown_table, "public.a");  // no load on the Query tab
        }},
       {"editor Esc clears and returns to Browse",
        [](TableView& v) {
          set_query(v, "x");
-         v.error = "e";
-         v.message = "m";
-         v.results = std::vector<QueryResult>(1);
+         v.outcome.error = "e";
+         v.outcome.message = "m";
+         v.outcome.set_results(std::vector<QueryResult>(1));
        },
        {named(Key::Esc)},
        [](const UiState& s) {
          const auto& v = s.table_view;
-         EXPECT_TRUE(v.query.empty());
-         EXPECT_FALSE(v.error || v.message || v.results);
+         EXPECT_TRUE(v.editor.query.empty());
+         EXPECT_FALSE(v.outcome.error || v.outcome.message || v.outcome.results());
          EXPECT_EQ(v.right_tab, RightTab::Browse);
        }},
       // Normal keys.
       {"l from no column gives 1",
-       [](TableView& v) { v.grid.selected_column.reset(); },
+       [](TableView& v) { v.browse.grid.selected_column.reset(); },
        {ch('l')},
        [](const UiState& s) {
-         EXPECT_EQ(s.table_view.grid.selected_column, 1u);
-         EXPECT_EQ(s.table_view.grid.selected, 0u);
+         EXPECT_EQ(s.table_view.browse.grid.selected_column, 1u);
+         EXPECT_EQ(s.table_view.browse.grid.selected, 0u);
        }},
       {"l and Right step one column up to the last",
        [](TableView& v) {
-         v.columns = {"a", "b", "c"};
+         v.browse.columns = {"a", "b", "c"};
        },
        {ch('l'), named(Key::Right), ch('l'), ch('l')},
-       [](const UiState& s) { EXPECT_EQ(s.table_view.grid.selected_column, 3u); }},
+       [](const UiState& s) { EXPECT_EQ(s.table_view.browse.grid.selected_column, 3u); }},
       {"l without columns stays on the row numbers",
-       [](TableView& v) { v.columns.clear(); },
+       [](TableView& v) { v.browse.columns.clear(); },
        {ch('l')},
-       [](const UiState& s) { EXPECT_EQ(s.table_view.grid.selected_column, 0u); }},
+       [](const UiState& s) { EXPECT_EQ(s.table_view.browse.grid.selected_column, 0u); }},
       {"j and Left step one column down to 0",
-       [](TableView& v) { v.grid.selected_column = 2; },
+       [](TableView& v) { v.browse.grid.selected_column = 2; },
        {ch('j'), named(Key::Left), ch('j')},
-       [](const UiState& s) { EXPECT_EQ(s.table_view.grid.selected_column, 0u); }},
+       [](const UiState& s) { EXPECT_EQ(s.table_view.browse.grid.selected_column, 0u); }},
       {"j from 3 gives 2",
-       [](TableView& v) { v.grid.selected_column = 3; },
+       [](TableView& v) { v.browse.grid.selected_column = 3; },
        {ch('j')},
-       [](const UiState& s) { EXPECT_EQ(s.table_view.grid.selected_column, 2u); }},
+       [](const UiState& s) { EXPECT_EQ(s.table_view.browse.grid.selected_column, 2u); }},
       {"j from none",
-       [](TableView& v) { v.grid.selected_column.reset(); },
+       [](TableView& v) { v.browse.grid.selected_column.reset(); },
        {ch('j')},
-       [](const UiState& s) { EXPECT_EQ(s.table_view.grid.selected_column, 0u); }},
+       [](const UiState& s) { EXPECT_EQ(s.table_view.browse.grid.selected_column, 0u); }},
       {"k then i move rows and mend the column",
-       [](TableView& v) { v.grid.selected_column = 20; },
+       [](TableView& v) { v.browse.grid.selected_column = 20; },
        {ch('k'), ch('k'), ch('i')},
        [](const UiState& s) {
-         EXPECT_EQ(s.table_view.grid.selected, 0u);
-         EXPECT_EQ(s.table_view.grid.selected_column, 1u);
+         EXPECT_EQ(s.table_view.browse.grid.selected, 0u);
+         EXPECT_EQ(s.table_view.browse.grid.selected_column, 1u);
        }},
       {"L H ; cycle tabs",
        nullptr,
@@ -334,40 +336,40 @@ TEST(Keys, TableWithoutDatabase) {
        {named(Key::Esc)},
        [](const UiState& s) {
          EXPECT_EQ(s.table_view.right_tab, RightTab::Browse);
-         EXPECT_EQ(s.table_view.rows.size(), 2u);
+         EXPECT_EQ(s.table_view.browse.rows.size(), 2u);
        }},
       {"u on page 0 and d past the cached count do nothing",
        nullptr,
        {ch('u'), ch('d')},
-       [](const UiState& s) { EXPECT_EQ(s.table_view.page, 0u); }},
+       [](const UiState& s) { EXPECT_EQ(s.table_view.browse.page, 0u); }},
       {"Down past the last entry forgets the shown table",
        [](TableView& v) {
-         v.tables.selected = 1;
-         v.page = 3;
-         v.grid.selected = 1;
-         v.grid.selected_column = 0;
+         v.nav.tables.selected = 1;
+         v.browse.page = 3;
+         v.browse.grid.selected = 1;
+         v.browse.grid.selected_column = 0;
        },
        {named(Key::Down), ch('d')},
        [](const UiState& s) {
          const auto& v = s.table_view;
-         EXPECT_EQ(v.tables.selected, 2u);
-         EXPECT_FALSE(v.shown_table.has_value());
-         EXPECT_EQ(v.page, 0u);
-         EXPECT_EQ(v.grid.selected, 0u);
-         EXPECT_EQ(v.grid.selected_column, 1u);
-         EXPECT_EQ(v.rows.size(), 2u);
+         EXPECT_EQ(v.nav.tables.selected, 2u);
+         EXPECT_FALSE(v.browse.shown_table.has_value());
+         EXPECT_EQ(v.browse.page, 0u);
+         EXPECT_EQ(v.browse.grid.selected, 0u);
+         EXPECT_EQ(v.browse.grid.selected_column, 1u);
+         EXPECT_EQ(v.browse.rows.size(), 2u);
        }},
       {"e on Schema toggles the list without a load",
        [](TableView& v) { v.right_tab = RightTab::Schema; },
        {ch('e')},
        [](const UiState& s) {
-         EXPECT_TRUE(s.table_view.views_tab);
-         EXPECT_EQ(s.table_view.shown_table, "public.a");
+         EXPECT_TRUE(s.table_view.nav.views_tab);
+         EXPECT_EQ(s.table_view.browse.shown_table, "public.a");
        }},
       {"Ctrl+Q first acts as q",
        [](TableView& v) { v.right_tab = RightTab::Schema; },
        {ctrl('q')},
-       [](const UiState& s) { EXPECT_TRUE(s.table_view.views_tab); }},
+       [](const UiState& s) { EXPECT_TRUE(s.table_view.nav.views_tab); }},
       {"y without clipboard succeeds", nullptr, {ch('y')}, [](const UiState&) {}},
   };
 
@@ -388,17 +390,17 @@ TEST(Keys, ColumnKeysMoveOneColumnPerPress) {
   App app = offline_app();
   UiState s = shown_state(app);
   auto& v = s.table_view;
-  v.columns.clear();
-  for (int i = 0; i < 25; ++i) v.columns.push_back("c" + std::to_string(i));
-  v.grid.selected_column.reset();
+  v.browse.columns.clear();
+  for (int i = 0; i < 25; ++i) v.browse.columns.push_back("c" + std::to_string(i));
+  v.browse.grid.selected_column.reset();
   for (std::size_t step = 1; step <= 26; ++step) {
     handle_key_event(s, step % 2 ? ch('l') : named(Key::Right), app);
-    ASSERT_EQ(v.grid.selected_column, std::min<std::size_t>(step, 25)) << "after l " << step;
+    ASSERT_EQ(v.browse.grid.selected_column, std::min<std::size_t>(step, 25)) << "after l " << step;
   }
   for (std::size_t step = 1; step <= 26; ++step) {
     handle_key_event(s, step % 2 ? ch('j') : named(Key::Left), app);
-    ASSERT_EQ(v.grid.selected_column, step < 25 ? 25 - step : 0) << "after j " << step;
-    EXPECT_EQ(v.grid.selected, 0u);
+    ASSERT_EQ(v.browse.grid.selected_column, step < 25 ? 25 - step : 0) << "after j " << step;
+    EXPECT_EQ(v.browse.grid.selected, 0u);
   }
 }
 
@@ -437,10 +439,10 @@ TEST(Keys, BackspaceAndCtrlWTakeOffWhatAReadFromTheStartFinds) {
     UiState s = shown_state(app);
     set_query(s.table_view, text);
     handle_key_event(s, named(Key::Backspace), app);
-    ASSERT_EQ(s.table_view.query, after_backspace(text));
+    ASSERT_EQ(s.table_view.editor.query, after_backspace(text));
     set_query(s.table_view, text);
     handle_key_event(s, ctrl('w'), app);
-    ASSERT_EQ(s.table_view.query, after_ctrl_w(text));
+    ASSERT_EQ(s.table_view.editor.query, after_ctrl_w(text));
   }
 }
 
@@ -454,23 +456,23 @@ TEST(Keys, UnhandledKeysChangeNothing) {
         UiState s = shown_state(app);
         auto& v = s.table_view;
         v.right_tab = tab;
-        v.query = "select 1";
+        v.editor.query = "select 1";
         if (mode == 1) {
-          v.search_mode = true;
-          v.filter = "a";
+          v.nav.search_mode = true;
+          v.nav.filter = "a";
         }
         if (mode == 2) v.copy_menu_open = true;
-        const auto before_query = v.query;
-        const auto before_grid = v.grid;
-        const auto before_tables = v.tables.selected;
+        const auto before_query = v.editor.query;
+        const auto before_grid = v.browse.grid;
+        const auto before_tables = v.nav.tables.selected;
         handle_key_event(s, named(k), app);
-        EXPECT_EQ(v.query, before_query);
-        EXPECT_EQ(v.grid, before_grid);
-        EXPECT_EQ(v.tables.selected, before_tables);
+        EXPECT_EQ(v.editor.query, before_query);
+        EXPECT_EQ(v.browse.grid, before_grid);
+        EXPECT_EQ(v.nav.tables.selected, before_tables);
         EXPECT_EQ(v.right_tab, tab);
-        EXPECT_EQ(v.search_mode, mode == 1);
+        EXPECT_EQ(v.nav.search_mode, mode == 1);
         EXPECT_EQ(v.copy_menu_open, mode == 2);
-        EXPECT_EQ(v.filter, mode == 1 ? "a" : "");
+        EXPECT_EQ(v.nav.filter, mode == 1 ? "a" : "");
         EXPECT_FALSE(s.show_help);
       }
     }
@@ -482,7 +484,7 @@ TEST(Keys, WithoutCatalogOnlyHelpToggles) {
   UiState s;
   handle_key_event(s, ch('/'), app);
   handle_key_event(s, ch('?'), app);
-  EXPECT_FALSE(s.table_view.search_mode);
+  EXPECT_FALSE(s.table_view.nav.search_mode);
   EXPECT_TRUE(s.show_help);
   handle_key_event(s, ch('?', KeyModifiers::CONTROL | KeyModifiers::ALT), app);
   EXPECT_FALSE(s.show_help);
@@ -491,14 +493,14 @@ TEST(Keys, WithoutCatalogOnlyHelpToggles) {
 TEST(Keys, FailedReadKeepsTheOldRowsAndSkipsTheHelpToggle) {
   App app = offline_app();  // no connection settings: every read fails
   UiState s = shown_state(app);
-  s.table_view.grid.selected = 1;
+  s.table_view.browse.grid.selected = 1;
   EXPECT_THROW(handle_key_event(s, ch('J'), app), AppError);
   const auto& v = s.table_view;
-  EXPECT_EQ(v.shown_table, "public.b");
-  EXPECT_EQ(v.page, 0u);
-  EXPECT_EQ(v.grid.selected, 0u);
-  EXPECT_EQ(v.rows.size(), 2u);
-  EXPECT_EQ(v.rows[0][0], CellValue::text("1"));
+  EXPECT_EQ(v.browse.shown_table, "public.b");
+  EXPECT_EQ(v.browse.page, 0u);
+  EXPECT_EQ(v.browse.grid.selected, 0u);
+  EXPECT_EQ(v.browse.rows.size(), 2u);
+  EXPECT_EQ(v.browse.rows[0][0], CellValue::text("1"));
 }
 
 TEST(Keys, CopyMenuEnterCopiesTheSelectedKindAndKeepsTheMenuOnFailure) {

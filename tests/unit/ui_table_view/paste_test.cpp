@@ -30,7 +30,7 @@ struct Case {
 
 void in_editor(TableView& v, std::string query) {
   v.right_tab = RightTab::Query;
-  v.query = std::move(query);
+  v.editor.query = std::move(query);
   update_suggestions(v);
 }
 
@@ -39,71 +39,71 @@ TEST(Paste, EditorTakesTheTextAsItIsAndTheSearchLineItsFirstLine) {
       {"editor: line breaks after words with completions stay line breaks",
        [](TableView& v) { in_editor(v, ""); }, "select i\nfrom alpha\nlimit 3;",
        [](const UiState& s) {
-         EXPECT_EQ(s.table_view.query, "select i\nfrom alpha\nlimit 3;");
-         EXPECT_TRUE(s.table_view.suggestions.empty());
+         EXPECT_EQ(s.table_view.editor.query, "select i\nfrom alpha\nlimit 3;");
+         EXPECT_TRUE(s.table_view.editor.suggestions.empty());
        }},
       {"editor: seven lines with a join", [](TableView& v) { in_editor(v, ""); },
        "SELECT a.id,\n  o.id\nFROM alpha a\nJOIN sales.orders o\nON o.id = a.id\nWHERE a.id > 1\n"
        "ORDER BY 1;",
        [](const UiState& s) {
-         EXPECT_EQ(s.table_view.query,
+         EXPECT_EQ(s.table_view.editor.query,
                    "SELECT a.id,\n  o.id\nFROM alpha a\nJOIN sales.orders o\nON o.id = a.id\n"
                    "WHERE a.id > 1\nORDER BY 1;");
        }},
       {"editor: open suggestions are not accepted, then worked out once for the new end",
        [](TableView& v) { in_editor(v, "select * from al"); }, "pha\nwhere o",
        [](const UiState& s) {
-         EXPECT_EQ(s.table_view.query, "select * from alpha\nwhere o");
+         EXPECT_EQ(s.table_view.editor.query, "select * from alpha\nwhere o");
          // As after typing the last character: the words starting with "o".
-         ASSERT_FALSE(s.table_view.suggestions.empty());
-         EXPECT_EQ(s.table_view.suggestions.front(), "OUTER");
-         EXPECT_EQ(s.table_view.suggestion_index, std::optional<std::size_t>(0));
+         ASSERT_FALSE(s.table_view.editor.suggestions.empty());
+         EXPECT_EQ(s.table_view.editor.suggestions.front(), "OUTER");
+         EXPECT_EQ(s.table_view.editor.suggestion_index, std::optional<std::size_t>(0));
        }},
       {"editor: keys that act when typed are text in a paste",
        [](TableView& v) { in_editor(v, "x"); }, "[1]\t?\x1b[A\x13",
        [](const UiState& s) {
-         EXPECT_EQ(s.table_view.query, "x[1]\t?\x1b[A\x13");
+         EXPECT_EQ(s.table_view.editor.query, "x[1]\t?\x1b[A\x13");
          EXPECT_FALSE(s.show_help);
          EXPECT_EQ(s.table_view.right_tab, RightTab::Query);
        }},
       {"editor: an empty paste changes nothing",
        [](TableView& v) {
          in_editor(v, "sel");
-         v.suggestion_index = 1;
+         v.editor.suggestion_index = 1;
        },
        "",
        [](const UiState& s) {
-         EXPECT_EQ(s.table_view.query, "sel");
-         EXPECT_EQ(s.table_view.suggestion_index, std::optional<std::size_t>(1));
+         EXPECT_EQ(s.table_view.editor.query, "sel");
+         EXPECT_EQ(s.table_view.editor.suggestion_index, std::optional<std::size_t>(1));
        }},
       {"search: up to the first line break",
        [](TableView& v) {
-         v.search_mode = true;
-         v.filter = "o";
+         v.nav.search_mode = true;
+         v.nav.filter = "o";
          apply_filter(v);
        },
        "me\nga\nalpha",
        [](const UiState& s) {
-         EXPECT_EQ(s.table_view.filter, "ome");
-         EXPECT_EQ(s.table_view.filtered.keys, std::vector<std::string>{"public.omega"});
+         EXPECT_EQ(s.table_view.nav.filter, "ome");
+         EXPECT_EQ(s.table_view.nav.filtered.keys, std::vector<std::string>{"public.omega"});
        }},
       {"search: a paste that starts with a line break adds nothing",
        [](TableView& v) {
-         v.search_mode = true;
-         v.filter = "alp";
+         v.nav.search_mode = true;
+         v.nav.filter = "alp";
          apply_filter(v);
        },
        "\nomega",
        [](const UiState& s) {
-         EXPECT_EQ(s.table_view.filter, "alp");
-         EXPECT_EQ(s.table_view.filtered.keys, std::vector<std::string>{"public.alpha"});
+         EXPECT_EQ(s.table_view.nav.filter, "alp");
+         EXPECT_EQ(s.table_view.nav.filtered.keys, std::vector<std::string>{"public.alpha"});
        }},
       {"browse: pasted text is no list of commands", [](TableView&) {}, "eLc/d",
        [](const UiState& s) {
-         EXPECT_FALSE(s.table_view.views_tab);
+         EXPECT_FALSE(s.table_view.nav.views_tab);
          EXPECT_EQ(s.table_view.right_tab, RightTab::Browse);
          EXPECT_FALSE(s.table_view.copy_menu_open);
-         EXPECT_FALSE(s.table_view.search_mode);
+         EXPECT_FALSE(s.table_view.nav.search_mode);
        }},
       {"copy menu: nothing",
        [](TableView& v) {
@@ -112,7 +112,7 @@ TEST(Paste, EditorTakesTheTextAsItIsAndTheSearchLineItsFirstLine) {
        },
        "select 1",
        [](const UiState& s) {
-         EXPECT_TRUE(s.table_view.query.empty());
+         EXPECT_TRUE(s.table_view.editor.query.empty());
          EXPECT_TRUE(s.table_view.copy_menu_open);
        }},
   };
@@ -131,7 +131,7 @@ TEST(Paste, WithoutCatalogNothingHappens) {
   UiState state;
   state.table_view.right_tab = RightTab::Query;
   handle_paste_event(state, "select 1", App{});
-  EXPECT_TRUE(state.table_view.query.empty());
+  EXPECT_TRUE(state.table_view.editor.query.empty());
 }
 
 }  // namespace

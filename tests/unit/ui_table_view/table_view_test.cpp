@@ -67,49 +67,50 @@ TEST(NavList, SetItemsAndMoves) {
 
 TEST(SetCatalog, FillsListsAndNames) {
   auto view = TableView{};
-  view.shown_table = "x";
-  view.search_mode = true;
-  view.filter = "abc";
-  view.rows = {{CellValue::text("kept")}};
+  view.browse.shown_table = "x";
+  view.nav.search_mode = true;
+  view.nav.filter = "abc";
+  view.browse.rows = {{CellValue::text("kept")}};
   auto cat = sample_catalog();
   view.set_catalog(cat);
-  EXPECT_EQ(view.tables.keys, (std::vector<std::string>{"public.orders", "public.users",
-                                                        "Public.users", "sales.ORDERS"}));
-  EXPECT_EQ(view.tables.labels, (std::vector<std::string>{"orders  42", "users  ?",
-                                                          "Public.users  7", "sales.ORDERS  0"}));
-  EXPECT_EQ(view.tables.selected, 0u);
-  EXPECT_EQ(view.views.selected, 0u);
-  EXPECT_EQ(view.table_names, view.tables.keys);
-  EXPECT_EQ(view.view_names, std::vector<std::string>{"report.v_sales"});
-  ASSERT_EQ(view.table_columns.size(), 4u);  // views have none
-  EXPECT_EQ(view.table_columns[0].second, (std::vector<std::string>{"id", "total"}));
-  EXPECT_FALSE(view.shown_table.has_value());
-  EXPECT_FALSE(view.search_mode);
-  EXPECT_TRUE(view.filter.empty());
-  EXPECT_EQ(view.rows.size(), 1u);  // nothing loaded or cleared
+  EXPECT_EQ(view.nav.tables.keys, (std::vector<std::string>{"public.orders", "public.users",
+                                                            "Public.users", "sales.ORDERS"}));
+  EXPECT_EQ(
+      view.nav.tables.labels,
+      (std::vector<std::string>{"orders  42", "users  ?", "Public.users  7", "sales.ORDERS  0"}));
+  EXPECT_EQ(view.nav.tables.selected, 0u);
+  EXPECT_EQ(view.nav.views.selected, 0u);
+  EXPECT_EQ(view.editor.table_names, view.nav.tables.keys);
+  EXPECT_EQ(view.editor.view_names, std::vector<std::string>{"report.v_sales"});
+  ASSERT_EQ(view.editor.table_columns.size(), 4u);  // views have none
+  EXPECT_EQ(view.editor.table_columns[0].second, (std::vector<std::string>{"id", "total"}));
+  EXPECT_FALSE(view.browse.shown_table.has_value());
+  EXPECT_FALSE(view.nav.search_mode);
+  EXPECT_TRUE(view.nav.filter.empty());
+  EXPECT_EQ(view.browse.rows.size(), 1u);  // nothing loaded or cleared
 
   TableView empty;
   empty.set_catalog(Catalog{});
-  EXPECT_FALSE(empty.tables.selected.has_value());
-  EXPECT_FALSE(empty.views.selected.has_value());
-  EXPECT_TRUE(empty.table_columns.empty());
+  EXPECT_FALSE(empty.nav.tables.selected.has_value());
+  EXPECT_FALSE(empty.nav.views.selected.has_value());
+  EXPECT_TRUE(empty.editor.table_columns.empty());
 
   Catalog no_views = cat;
   no_views.views.clear();
   TableView v2;
-  v2.views.offset = 4;
+  v2.nav.views.offset = 4;
   v2.set_catalog(no_views);
-  EXPECT_FALSE(v2.views.selected.has_value());
-  EXPECT_EQ(v2.views.offset, 0u);
+  EXPECT_FALSE(v2.nav.views.selected.has_value());
+  EXPECT_EQ(v2.nav.views.offset, 0u);
 }
 
 TEST(TableViewCreate, InitialValues) {
   TableView v = TableView::create();  // with or without a display
-  EXPECT_EQ(v.page_size, PAGE_SIZE);
+  EXPECT_EQ(v.browse.page_size, PAGE_SIZE);
   EXPECT_EQ(v.right_tab, RightTab::Browse);
-  EXPECT_FALSE(v.grid.selected || v.grid.selected_column || v.suggestion_index ||
-               v.copy_menu.selected);
-  EXPECT_FALSE(v.views_tab || v.search_mode || v.copy_menu_open);
+  EXPECT_FALSE(v.browse.grid.selected || v.browse.grid.selected_column ||
+               v.editor.suggestion_index || v.copy_menu.selected);
+  EXPECT_FALSE(v.nav.views_tab || v.nav.search_mode || v.copy_menu_open);
 }
 
 TEST(ApplyFilter, MatchesKeysCaseInsensitively) {
@@ -123,45 +124,46 @@ TEST(ApplyFilter, MatchesKeysCaseInsensitively) {
   const std::vector<Case> cases = {
       {"ORD", {"public.orders", "sales.ORDERS"}},
       {"public", {"public.orders", "public.users", "Public.users"}},
-      {".", v.tables.keys},
-      {"", v.tables.keys},
+      {".", v.nav.tables.keys},
+      {"", v.nav.tables.keys},
       {"C.U", {"public.users", "Public.users"}},
       {"zzz", {}},
   };
   for (const auto& c : cases) {
-    v.filter = c.filter;
-    v.filtered.offset = 2;
+    v.nav.filter = c.filter;
+    v.nav.filtered.offset = 2;
     apply_filter(v);
-    EXPECT_EQ(v.filtered.keys, c.keys) << c.filter;
-    EXPECT_EQ(v.filtered.selected, c.keys.empty() ? std::nullopt : std::optional<std::size_t>(0));
+    EXPECT_EQ(v.nav.filtered.keys, c.keys) << c.filter;
+    EXPECT_EQ(v.nav.filtered.selected,
+              c.keys.empty() ? std::nullopt : std::optional<std::size_t>(0));
     if (c.keys.empty()) {
-      EXPECT_EQ(v.filtered.offset, 0u);
+      EXPECT_EQ(v.nav.filtered.offset, 0u);
     }
   }
-  v.filter = "orders";
+  v.nav.filter = "orders";
   apply_filter(v);
-  EXPECT_EQ(v.filtered.labels, (std::vector<std::string>{"orders  42", "sales.ORDERS  0"}));
-  v.views_tab = true;
-  v.filter = "V_S";
+  EXPECT_EQ(v.nav.filtered.labels, (std::vector<std::string>{"orders  42", "sales.ORDERS  0"}));
+  v.nav.views_tab = true;
+  v.nav.filter = "V_S";
   apply_filter(v);
-  EXPECT_EQ(v.filtered.keys, std::vector<std::string>{"report.v_sales"});
+  EXPECT_EQ(v.nav.filtered.keys, std::vector<std::string>{"report.v_sales"});
 
   // A list without labels pairs each key with itself.
-  v.views.labels.clear();
+  v.nav.views.labels.clear();
   apply_filter(v);
-  EXPECT_EQ(v.filtered.labels, std::vector<std::string>{"report.v_sales"});
+  EXPECT_EQ(v.nav.filtered.labels, std::vector<std::string>{"report.v_sales"});
 }
 
 TEST(ApplyFilter, UnicodeLowerCase) {
   TableView v;
-  v.tables.set_items({"s.ÄRGER", "s.ΟΔΟΣ", "s.İx"}, {});
+  v.nav.tables.set_items({"s.ÄRGER", "s.ΟΔΟΣ", "s.İx"}, {});
   const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
       {"är", {"s.ÄRGER"}}, {"ΆΡ", {}}, {"οδος", {"s.ΟΔΟΣ"}}, {"ΟΔΟς", {"s.ΟΔΟΣ"}}, {"i̇x", {"s.İx"}},
   };
   for (const auto& [f, keys] : cases) {
-    v.filter = f;
+    v.nav.filter = f;
     apply_filter(v);
-    EXPECT_EQ(v.filtered.keys, keys) << f;
+    EXPECT_EQ(v.nav.filtered.keys, keys) << f;
   }
 }
 
@@ -169,11 +171,11 @@ TEST(SelectedTable, ByActiveList) {
   auto cat = sample_catalog();
   TableView v;
   v.set_catalog(cat);
-  v.tables.selected = 2;
+  v.nav.tables.selected = 2;
   EXPECT_EQ(selected_catalog_table(v, cat), &cat.tables[2]);
-  v.views_tab = true;
+  v.nav.views_tab = true;
   EXPECT_EQ(selected_catalog_table(v, cat), &cat.views[0]);
-  v.search_mode = true;  // filtered is empty
+  v.nav.search_mode = true;  // filtered is empty
   EXPECT_EQ(selected_catalog_table(v, cat), nullptr);
   EXPECT_EQ(find_table_by_key(cat.tables, "public.users"), &cat.tables[1]);
   EXPECT_EQ(find_table_by_key(cat.tables, "publicusers"), nullptr);
@@ -200,18 +202,18 @@ TEST(MoveCursor, StaysInsidePageAndDataColumns) {
   };
   for (const auto& c : cases) {
     TableView v;
-    v.columns = {"a", "b", "c"};
-    v.rows.assign(3, {});
-    v.grid.selected = c.row;
-    v.grid.selected_column = c.col;
+    v.browse.columns = {"a", "b", "c"};
+    v.browse.rows.assign(3, {});
+    v.browse.grid.selected = c.row;
+    v.browse.grid.selected_column = c.col;
     move_cursor(v, c.dr, c.dc);
-    EXPECT_EQ(v.grid.selected, c.want_row);
-    EXPECT_EQ(v.grid.selected_column, c.want_col);
+    EXPECT_EQ(v.browse.grid.selected, c.want_row);
+    EXPECT_EQ(v.browse.grid.selected_column, c.want_col);
   }
   TableView empty;
-  empty.columns = {"a"};
+  empty.browse.columns = {"a"};
   move_cursor(empty, 1, 1);
-  EXPECT_FALSE(empty.grid.selected.has_value());
+  EXPECT_FALSE(empty.browse.grid.selected.has_value());
 }
 
 }  // namespace
