@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <cerrno>
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -105,6 +108,8 @@ class X11Clipboard final : public Clipboard {
     while (::write(wake_write_, &byte, 1) < 0 && errno == EINTR) {
     }
     thread_.join();
+    // A copy outlives the program, as it does everywhere else on a desktop.
+    if (text_ && !xcb_connection_has_error(conn_)) keep_serving();
     // Closing the connection also destroys our window and gives up the selection.
     xcb_disconnect(conn_);
     ::close(wake_read_);
@@ -155,7 +160,7 @@ class X11Clipboard final : public Clipboard {
     // terminal and reports it), and only the clipboard stops working.
     bool failed = false;
     try {
-      serve();
+      serve([this] { return stop_.load(); });
     } catch (...) {
       runtime::run_panic_hook(runtime::panic_info_from_current_exception());
       failed = true;
@@ -166,9 +171,11 @@ class X11Clipboard final : public Clipboard {
     cv_.notify_all();
   }
 
-  void serve() {
+  // Answers the server's events until `done` holds or the connection fails.
+  template <typename Done>
+  void serve(Done done) {
     const int xfd = xcb_get_file_descriptor(conn_);
-    while (!stop_) {
+    while (true) {
       while (xcb_generic_event_t* event = xcb_poll_for_event(conn_)) {
         const std::unique_ptr<xcb_generic_event_t, FreeEvent> owned(event);
         handle(event);
@@ -176,6 +183,8 @@ class X11Clipboard final : public Clipboard {
       if (xcb_connection_has_error(conn_)) break;
       xcb_flush(conn_);
       expire_transfers();
+      // After the events that came: a selection lost just now is seen before we stop.
+      if (done()) break;
 
       pollfd fds[2] = {{xfd, POLLIN, 0}, {wake_read_, POLLIN, 0}};
       int timeout_ms = transfers_.empty() ? -1 : 1000;
@@ -186,6 +195,58 @@ class X11Clipboard final : public Clipboard {
         }
       }
     }
+  }
+
+  // Hands the selection to a process of its own that serves it until another program
+  // takes the clipboard. That process shares our connection, so the window that owns
+  // the selection stays; it keeps no other file of ours (the terminal, sockets) open,
+  // and the terminal's signals do not reach it.
+  void keep_serving() {
+    const int xfd = xcb_get_file_descriptor(conn_);
+    const pid_t middle = ::fork();
+    if (middle < 0) return;  // the copy goes with us, as it did before
+    if (middle == 0) {
+      // The server's parent leaves at once, so init adopts it and nobody waits for it.
+      if (::fork() == 0) serve_alone(xfd);
+      ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+    // Our end only: xcb_disconnect shuts the socket down, which would end theirs too, so
+    // it is given a pipe of ours in the socket's place.
+    ::dup2(wake_read_, xfd);
+  }
+
+  [[noreturn]] void serve_alone(int xfd) {
+    ::setsid();
+    const int null_fd = ::open("/dev/null", O_RDWR);
+    for (int fd = 0; fd < 3 && null_fd >= 0; ++fd) ::dup2(null_fd, fd);
+    std::array<int, 3> keep{xfd, wake_read_, wake_write_};
+    std::sort(keep.begin(), keep.end());
+    unsigned from = 3;
+    for (const int fd : keep) {
+      if (fd < static_cast<int>(from)) continue;
+      if (fd > static_cast<int>(from)) ::close_range(from, static_cast<unsigned>(fd) - 1, 0);
+      from = static_cast<unsigned>(fd) + 1;
+    }
+    ::close_range(from, ~0U, 0);
+    // The program's handlers restore a terminal this process does not have.
+    for (const int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT,
+                          SIGWINCH, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM})
+      std::signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
+    int code = 0;
+    try {
+      // Transfers already started finish first.
+      serve([this] { return !text_ && transfers_.empty(); });
+    } catch (...) {
+      code = 1;
+    }
+    // Not exit(): the program's own exit handlers are not this process's to run.
+    ::_exit(code);
   }
 
   void handle(xcb_generic_event_t* event) {

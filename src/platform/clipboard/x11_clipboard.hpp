@@ -2,6 +2,8 @@
 // The X11 backend: owns the CLIPBOARD selection from a window of its own and answers
 // conversion requests (TARGETS, TIMESTAMP, UTF8_STRING, STRING, TEXT, text/plain) from a
 // background thread; texts too large for one request go out with the INCR protocol.
+// When the clipboard is closed while its text is on the clipboard, a process of its own
+// goes on serving the text until another program copies.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,7 +1,10 @@
 // The X11 backend for real: a private Xvfb, read back by xclip as another program would.
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -152,14 +155,32 @@ TEST_F(X11ClipboardTest, PrimarySelectionIsLeftAlone) {
   EXPECT_NE(primary.out, "clipboard only");
 }
 
-TEST_F(X11ClipboardTest, ClosingStopsServing) {
-  board_->set_text("gone soon");
-  EXPECT_EQ(pasted(), "gone soon");
+// The process that serves a closed clipboard's text is adopted by this test (a child
+// subreaper), so the test sees it end.
+TEST_F(X11ClipboardTest, ACopyOutlivesTheClipboardUntilAnotherProgramCopies) {
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  board_->set_text("kept after closing");
   board_.reset();
-  auto after = paste();
-  EXPECT_FALSE(after.timed_out);
-  EXPECT_NE(after.status, 0);
-  EXPECT_EQ(after.out, "");
+  EXPECT_EQ(pasted(), "kept after closing");
+  EXPECT_EQ(pasted("STRING"), "kept after closing");
+  int status = 0;
+  EXPECT_EQ(::waitpid(-1, &status, WNOHANG), 0) << "the serving process ended by itself";
+
+  auto copied = run({"xclip", "-i", "-selection", "clipboard"}, "theirs", /*capture_out=*/false);
+  ASSERT_EQ(copied.status, 0);
+  EXPECT_EQ(pasted(), "theirs");
+  // Taking the clipboard ends the serving process; xclip's own server stays.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  pid_t ended = 0;
+  while (ended == 0 && std::chrono::steady_clock::now() < deadline) {
+    ended = ::waitpid(-1, &status, WNOHANG);
+    if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_GT(ended, 0) << "the serving process is still there";
+  if (ended > 0) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 TEST_F(X11ClipboardTest, WritesFromManyThreads) {
