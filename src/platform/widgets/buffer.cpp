@@ -178,8 +178,8 @@ std::vector<CellUpdate> Buffer::diff(const Buffer& next, bool rewrite_after_non_
         // The wide character to the left already covers this cell.
         if (after[row + x].symbol.empty()) continue;
         updates.push_back(CellUpdate{static_cast<std::uint16_t>(next.area_.x + x),
-                                     static_cast<std::uint16_t>(next.area_.y + y),
-                                     &after[row + x], x != from});
+                                     static_cast<std::uint16_t>(next.area_.y + y), &after[row + x],
+                                     x != from});
       }
       follows_non_ascii =
           rewrite_after_non_ascii && !(head.symbol.is_printable_ascii() && to == from + 1);

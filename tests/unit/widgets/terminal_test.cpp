@@ -149,7 +149,8 @@ TEST_F(AnsiOutput, ATerminalThatJoinsClustersKeepsNoCellOfTheFrameBefore) {
   };
   const std::string digits(16, '5');
   const std::vector<Case> cases = {
-      {"after a page of digits", {digits, digits, digits},
+      {"after a page of digits",
+       {digits, digits, digits},
        {"देवनागरी नाम", "👍🏽 thumbs", "e\xcc\x81 🇩🇪 ok"}},
       {"only a vowel sign changes", {"दि ab"}, {"दा ab"}},
       {"only the skin tone changes", {"👍🏽 x"}, {"👍🏿 x"}},
