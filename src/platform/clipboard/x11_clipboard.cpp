@@ -18,6 +18,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -35,6 +36,8 @@ using Text = std::shared_ptr<const std::string>;
 constexpr auto CLAIM_TIMEOUT = std::chrono::seconds(5);
 // An INCR reader that stops taking chunks for this long is given up.
 constexpr auto TRANSFER_TIMEOUT = std::chrono::seconds(15);
+// How long closing waits for a clipboard manager to take its copy of the text.
+constexpr auto SAVE_TIMEOUT = std::chrono::seconds(3);
 
 std::atomic<EventProbe> event_probe{nullptr};
 
@@ -44,7 +47,7 @@ struct FreeEvent {
 
 struct Atoms {
   xcb_atom_t clipboard, targets, timestamp, utf8_string, text, text_plain, text_plain_utf8, incr,
-      stamp;
+      stamp, multiple, atom_pair, manager, save_targets, saved;
 };
 
 bool intern_atoms(xcb_connection_t* conn, Atoms& atoms) {
@@ -52,7 +55,7 @@ bool intern_atoms(xcb_connection_t* conn, Atoms& atoms) {
     const char* name;
     xcb_atom_t* slot;
   };
-  const std::array<Entry, 9> entries{{
+  const std::array<Entry, 14> entries{{
       {"CLIPBOARD", &atoms.clipboard},
       {"TARGETS", &atoms.targets},
       {"TIMESTAMP", &atoms.timestamp},
@@ -63,6 +66,12 @@ bool intern_atoms(xcb_connection_t* conn, Atoms& atoms) {
       {"INCR", &atoms.incr},
       // A property on our own window, touched only to learn the server's time.
       {"_CLIPBOARD_WRITER_STAMP", &atoms.stamp},
+      {"MULTIPLE", &atoms.multiple},
+      {"ATOM_PAIR", &atoms.atom_pair},
+      // The clipboard manager convention: its owner keeps copies of what others offer.
+      {"CLIPBOARD_MANAGER", &atoms.manager},
+      {"SAVE_TARGETS", &atoms.save_targets},
+      {"_CLIPBOARD_WRITER_SAVED", &atoms.saved},
   }};
   std::array<xcb_intern_atom_cookie_t, entries.size()> cookies;
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -109,7 +118,7 @@ class X11Clipboard final : public Clipboard {
     }
     thread_.join();
     // A copy outlives the program, as it does everywhere else on a desktop.
-    if (text_ && !xcb_connection_has_error(conn_)) keep_serving();
+    if (text_ && !xcb_connection_has_error(conn_) && !hand_to_manager()) keep_serving();
     // Closing the connection also destroys our window and gives up the selection.
     xcb_disconnect(conn_);
     ::close(wake_read_);
@@ -173,7 +182,7 @@ class X11Clipboard final : public Clipboard {
 
   // Answers the server's events until `done` holds or the connection fails.
   template <typename Done>
-  void serve(Done done) {
+  void serve(Done done, Clock::time_point deadline = Clock::time_point::max()) {
     const int xfd = xcb_get_file_descriptor(conn_);
     while (true) {
       while (xcb_generic_event_t* event = xcb_poll_for_event(conn_)) {
@@ -188,6 +197,12 @@ class X11Clipboard final : public Clipboard {
 
       pollfd fds[2] = {{xfd, POLLIN, 0}, {wake_read_, POLLIN, 0}};
       int timeout_ms = transfers_.empty() ? -1 : 1000;
+      if (deadline != Clock::time_point::max()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const int left_ms = static_cast<int>(std::max<std::int64_t>(left.count(), 0)) + 1;
+        timeout_ms = timeout_ms < 0 ? left_ms : std::min(timeout_ms, left_ms);
+      }
       if (::poll(fds, 2, timeout_ms) < 0 && errno != EINTR) break;
       if (fds[1].revents) {
         char buf[64];
@@ -195,6 +210,23 @@ class X11Clipboard final : public Clipboard {
         }
       }
     }
+  }
+
+  // Asks a clipboard manager, when one runs, to keep a copy of the text (SAVE_TARGETS),
+  // and serves its requests meanwhile. True once it has taken the text or the clipboard.
+  bool hand_to_manager() {
+    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
+        conn_, xcb_get_selection_owner(conn_, atoms_.manager), nullptr);
+    const bool running = owner != nullptr && owner->owner != XCB_WINDOW_NONE;
+    std::free(owner);
+    if (!running) return false;
+    saved_.reset();
+    xcb_convert_selection(conn_, window_, atoms_.manager, atoms_.save_targets, atoms_.saved,
+                          owned_since_);
+    xcb_flush(conn_);
+    const auto deadline = Clock::now() + SAVE_TIMEOUT;
+    serve([&] { return saved_.has_value() || !text_ || Clock::now() >= deadline; }, deadline);
+    return saved_.value_or(false) || !text_;
   }
 
   // Hands the selection to a process of its own that serves it until another program
@@ -265,6 +297,13 @@ class X11Clipboard final : public Clipboard {
       case XCB_PROPERTY_NOTIFY:
         on_property_notify(*reinterpret_cast<xcb_property_notify_event_t*>(event));
         break;
+      case XCB_SELECTION_NOTIFY: {
+        // A clipboard manager's answer: the property is None when it kept nothing.
+        auto& notify = *reinterpret_cast<xcb_selection_notify_event_t*>(event);
+        if (notify.selection == atoms_.manager && notify.target == atoms_.save_targets)
+          saved_ = notify.property != XCB_ATOM_NONE;
+        break;
+      }
       default: break;
     }
   }
@@ -357,13 +396,14 @@ class X11Clipboard final : public Clipboard {
 
   bool convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property) {
     if (target == atoms_.targets) {
-      const xcb_atom_t list[] = {atoms_.targets,        atoms_.timestamp, atoms_.utf8_string,
-                                 XCB_ATOM_STRING,       atoms_.text,      atoms_.text_plain,
-                                 atoms_.text_plain_utf8};
+      const xcb_atom_t list[] = {atoms_.targets,         atoms_.timestamp, atoms_.utf8_string,
+                                 XCB_ATOM_STRING,        atoms_.text,      atoms_.text_plain,
+                                 atoms_.text_plain_utf8, atoms_.multiple};
       xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_ATOM, 32,
                           std::size(list), list);
       return true;
     }
+    if (target == atoms_.multiple) return convert_multiple(requestor, property);
     if (target == atoms_.timestamp) {
       xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_INTEGER, 32,
                           1, &owned_since_);
@@ -381,6 +421,31 @@ class X11Clipboard final : public Clipboard {
       return true;
     }
     return false;
+  }
+
+  // Several conversions in one request (clipboard managers ask so): pairs of a target and
+  // a property on the requestor's window; a pair that cannot be converted gets None.
+  bool convert_multiple(xcb_window_t requestor, xcb_atom_t property) {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        conn_,
+        xcb_get_property(conn_, 0, requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16),
+        nullptr);
+    if (reply == nullptr) return false;
+    std::vector<xcb_atom_t> pairs;
+    if (reply->format == 32) {
+      const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+      pairs.assign(values, values + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    if (pairs.size() < 2) return false;
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+      const bool done = pairs[i] != atoms_.multiple && pairs[i + 1] != XCB_ATOM_NONE &&
+                        convert(requestor, pairs[i], pairs[i + 1]);
+      if (!done) pairs[i + 1] = XCB_ATOM_NONE;
+    }
+    xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, requestor, property, atoms_.atom_pair, 32,
+                        static_cast<uint32_t>(pairs.size()), pairs.data());
+    return true;
   }
 
   void send_text(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type, Text data) {
@@ -447,6 +512,7 @@ class X11Clipboard final : public Clipboard {
   Text text_;  // what we offer; empty while another program owns the selection
   xcb_timestamp_t owned_since_ = 0;
   std::vector<Transfer> transfers_;
+  std::optional<bool> saved_;  // a clipboard manager's answer, once it came
 };
 
 }  // namespace
