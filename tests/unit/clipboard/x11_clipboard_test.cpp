@@ -255,13 +255,15 @@ class FakeManager {
           text.assign(static_cast<const char*>(xcb_get_property_value(r)),
                       static_cast<std::size_t>(xcb_get_property_value_length(r)));
         std::free(r);
-        xcb_selection_notify_event_t notify{};
-        notify.response_type = XCB_SELECTION_NOTIFY;
-        notify.time = request.time;
-        notify.requestor = request.requestor;
-        notify.selection = request.selection;
-        notify.target = request.target;
-        notify.property = request.property;
+        // Kept: the answer names the property the request gave.
+        const xcb_selection_notify_event_t notify{XCB_SELECTION_NOTIFY,
+                                                  0,
+                                                  0,
+                                                  request.time,
+                                                  request.requestor,
+                                                  request.selection,
+                                                  request.target,
+                                                  request.property};
         xcb_send_event(conn_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
                        reinterpret_cast<const char*>(&notify));
         xcb_flush(conn_);
