@@ -64,6 +64,7 @@ void ClusteringTerminal::feed(std::string_view bytes) {
       csi(s.substr(i + 2, end - i - 2), s[end]);
       i = end + 1;
     } else if (b < 0x20 || b == 0x7f) {
+      if (b == '\b' && x_ > 0) --x_;
       ++i;
     } else {
       utf8proc_int32_t c = 0;
@@ -128,12 +129,6 @@ void ClusteringTerminal::csi(std::string_view params, char final) {
       break;
     case 'G':  // CHA
       x_ = static_cast<std::uint16_t>(std::min(arg(0), int(width_)) - 1);
-      break;
-    case 'X':  // ECH
-      if (y_ < height_) {
-        for (int k = 0; k < arg(0) && x_ + k < width_; ++k)
-          blank(static_cast<std::uint16_t>(x_ + k), y_);
-      }
       break;
     case 'J':  // ED: only the whole screen is erased by the frame writer
       if (!n.empty() && n[0] == 2) std::fill(cells_.begin(), cells_.end(), Cell{});

@@ -2,8 +2,8 @@
 // A small model of a terminal screen that joins grapheme clusters (UAX #29) as kitty
 // does: a code point that continues the cluster in the cell left of the cursor goes
 // into that cell, whatever the program meant by it, and a cluster keeps the cells its
-// first code point took. Reads the escape sequences the frame writer uses (CUP, CHA,
-// ECH, ED 2); any other sequence changes nothing on the model's screen.
+// first code point took. Reads what the frame writer sends (CUP, CHA, ED 2,
+// backspace); any other sequence changes nothing on the model's screen.
 #include <cstdint>
 #include <string>
 #include <string_view>

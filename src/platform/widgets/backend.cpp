@@ -157,10 +157,17 @@ void AnsiBackend::draw(const std::vector<CellUpdate>& updates) {
     const bool plain = end == i + 1 && first.cell->symbol.is_printable_ascii();
     if (end > i + 1) {
       // A terminal that joins the cluster draws it in fewer cells than it spans here:
-      // blank them all first, so none keeps what an earlier frame had there.
-      out_ += "\x1b[";  // ECH: erase this many cells from the cursor, which stays
-      append_num(out_, last.x + cell_width(last.cell->symbol) - first.x);
-      out_ += 'X';
+      // blank them all first, so none keeps what an earlier frame had there. Spaces, as
+      // tmux loses a character written over cells that ECH erased.
+      const unsigned span = last.x + cell_width(last.cell->symbol) - first.x;
+      out_.append(span, ' ');
+      if (span <= 4 && first.x + span < width_) {
+        out_.append(span, '\b');  // back over the spaces; never from the row's last cell
+      } else {
+        out_ += "\x1b[";  // CHA: back to the cluster's first cell
+        append_num(out_, first.x + 1u);
+        out_ += 'G';
+      }
     }
     std::size_t code_points = 0;
     for (std::size_t k = i; k < end; ++k) {

@@ -38,7 +38,7 @@ class Backend {
 // no terminal counts wider than 2 or lets wrap to the next row early, or after several
 // that leave the row room for 2 cells each, else row and column (CUP). The cells of a
 // grapheme cluster (CellUpdate::continues_cluster) are written in one piece over
-// cells blanked first, whatever a terminal then makes of the cluster.
+// cells blanked first (spaces), whatever a terminal then makes of the cluster.
 // Failures to write throw std::system_error.
 class AnsiBackend final : public Backend {
  public:

@@ -117,7 +117,7 @@ TEST_F(AnsiOutput, TheCellAfterANonAsciiCellIsWrittenAtAnExplicitlyPlacedCursor)
       {"after code points that could reach the row's end", "a\U0001F468\u200D\U0001F469x",
        "\x1b[1;1Ha\U0001F468\u200D\U0001F469\x1b[1;4Hx"},
       // A vowel sign of its own cell and the consonant before it are one cluster.
-      {"a cluster over several cells", "कि ", "\x1b[1;1H\x1b[2Xकि\x1b[3G "},
+      {"a cluster over several cells", "कि ", "\x1b[1;1H  \b\bकि\x1b[3G "},
       {"after a replaced control", "a\nb", "\x1b[1;1Ha\xEF\xBF\xBD\x1b[3Gb"},
   };
   for (const auto& c : cases) {
