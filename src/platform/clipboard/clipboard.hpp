@@ -1,7 +1,9 @@
 #pragma once
 // A plain-text writer for the desktop's regular clipboard (the CLIPBOARD selection, never
 // PRIMARY). Open it once; set_text returns as soon as the text is ours to give, and other
-// programs are served from a background thread for as long as the handle lives.
+// programs are served from a background thread for as long as the handle lives. The last
+// text stays on the clipboard after the handle (and the program) ended, until another
+// program copies: wl-copy serves it from its own process, and so does the X11 backend.
 //
 // Backends, tried in this order by open():
 //   - X11 through libxcb when DISPLAY is set and the server answers (also XWayland);
@@ -60,7 +62,8 @@ class Clipboard {
 using Handle = std::unique_ptr<Clipboard>;
 
 // Opens the clipboard from the process environment; nullptr when there is none to use.
-// Never throws. Destroying the handle stops its thread and releases the selection.
+// Never throws. Destroying the handle stops its thread; the text it left on the
+// clipboard goes on being served from a process of its own.
 Handle open();
 
 }  // namespace clipboard

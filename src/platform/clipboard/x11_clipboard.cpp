@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -11,10 +13,12 @@
 #include <chrono>
 #include <cerrno>
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -32,6 +36,8 @@ using Text = std::shared_ptr<const std::string>;
 constexpr auto CLAIM_TIMEOUT = std::chrono::seconds(5);
 // An INCR reader that stops taking chunks for this long is given up.
 constexpr auto TRANSFER_TIMEOUT = std::chrono::seconds(15);
+// How long closing waits for a clipboard manager to take its copy of the text.
+constexpr auto SAVE_TIMEOUT = std::chrono::seconds(3);
 
 std::atomic<EventProbe> event_probe{nullptr};
 
@@ -41,7 +47,7 @@ struct FreeEvent {
 
 struct Atoms {
   xcb_atom_t clipboard, targets, timestamp, utf8_string, text, text_plain, text_plain_utf8, incr,
-      stamp;
+      stamp, multiple, atom_pair, manager, save_targets, saved;
 };
 
 bool intern_atoms(xcb_connection_t* conn, Atoms& atoms) {
@@ -49,7 +55,7 @@ bool intern_atoms(xcb_connection_t* conn, Atoms& atoms) {
     const char* name;
     xcb_atom_t* slot;
   };
-  const std::array<Entry, 9> entries{{
+  const std::array<Entry, 14> entries{{
       {"CLIPBOARD", &atoms.clipboard},
       {"TARGETS", &atoms.targets},
       {"TIMESTAMP", &atoms.timestamp},
@@ -60,6 +66,12 @@ bool intern_atoms(xcb_connection_t* conn, Atoms& atoms) {
       {"INCR", &atoms.incr},
       // A property on our own window, touched only to learn the server's time.
       {"_CLIPBOARD_WRITER_STAMP", &atoms.stamp},
+      {"MULTIPLE", &atoms.multiple},
+      {"ATOM_PAIR", &atoms.atom_pair},
+      // The clipboard manager convention: its owner keeps copies of what others offer.
+      {"CLIPBOARD_MANAGER", &atoms.manager},
+      {"SAVE_TARGETS", &atoms.save_targets},
+      {"_CLIPBOARD_WRITER_SAVED", &atoms.saved},
   }};
   std::array<xcb_intern_atom_cookie_t, entries.size()> cookies;
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -105,6 +117,8 @@ class X11Clipboard final : public Clipboard {
     while (::write(wake_write_, &byte, 1) < 0 && errno == EINTR) {
     }
     thread_.join();
+    // A copy outlives the program, as it does everywhere else on a desktop.
+    if (text_ && !xcb_connection_has_error(conn_) && !hand_to_manager()) keep_serving();
     // Closing the connection also destroys our window and gives up the selection.
     xcb_disconnect(conn_);
     ::close(wake_read_);
@@ -155,7 +169,7 @@ class X11Clipboard final : public Clipboard {
     // terminal and reports it), and only the clipboard stops working.
     bool failed = false;
     try {
-      serve();
+      serve([this] { return stop_.load(); });
     } catch (...) {
       runtime::run_panic_hook(runtime::panic_info_from_current_exception());
       failed = true;
@@ -166,9 +180,11 @@ class X11Clipboard final : public Clipboard {
     cv_.notify_all();
   }
 
-  void serve() {
+  // Answers the server's events until `done` holds or the connection fails.
+  template <typename Done>
+  void serve(Done done, Clock::time_point deadline = Clock::time_point::max()) {
     const int xfd = xcb_get_file_descriptor(conn_);
-    while (!stop_) {
+    while (true) {
       while (xcb_generic_event_t* event = xcb_poll_for_event(conn_)) {
         const std::unique_ptr<xcb_generic_event_t, FreeEvent> owned(event);
         handle(event);
@@ -176,9 +192,17 @@ class X11Clipboard final : public Clipboard {
       if (xcb_connection_has_error(conn_)) break;
       xcb_flush(conn_);
       expire_transfers();
+      // After the events that came: a selection lost just now is seen before we stop.
+      if (done()) break;
 
       pollfd fds[2] = {{xfd, POLLIN, 0}, {wake_read_, POLLIN, 0}};
       int timeout_ms = transfers_.empty() ? -1 : 1000;
+      if (deadline != Clock::time_point::max()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const int left_ms = static_cast<int>(std::max<std::int64_t>(left.count(), 0)) + 1;
+        timeout_ms = timeout_ms < 0 ? left_ms : std::min(timeout_ms, left_ms);
+      }
       if (::poll(fds, 2, timeout_ms) < 0 && errno != EINTR) break;
       if (fds[1].revents) {
         char buf[64];
@@ -186,6 +210,75 @@ class X11Clipboard final : public Clipboard {
         }
       }
     }
+  }
+
+  // Asks a clipboard manager, when one runs, to keep a copy of the text (SAVE_TARGETS),
+  // and serves its requests meanwhile. True once it has taken the text or the clipboard.
+  bool hand_to_manager() {
+    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
+        conn_, xcb_get_selection_owner(conn_, atoms_.manager), nullptr);
+    const bool running = owner != nullptr && owner->owner != XCB_WINDOW_NONE;
+    std::free(owner);
+    if (!running) return false;
+    saved_.reset();
+    xcb_convert_selection(conn_, window_, atoms_.manager, atoms_.save_targets, atoms_.saved,
+                          owned_since_);
+    xcb_flush(conn_);
+    const auto deadline = Clock::now() + SAVE_TIMEOUT;
+    serve([&] { return saved_.has_value() || !text_ || Clock::now() >= deadline; }, deadline);
+    return saved_.value_or(false) || !text_;
+  }
+
+  // Hands the selection to a process of its own that serves it until another program
+  // takes the clipboard. That process shares our connection, so the window that owns
+  // the selection stays; it keeps no other file of ours (the terminal, sockets) open,
+  // and the terminal's signals do not reach it.
+  void keep_serving() {
+    const int xfd = xcb_get_file_descriptor(conn_);
+    const pid_t middle = ::fork();
+    if (middle < 0) return;  // the copy goes with us, as it did before
+    if (middle == 0) {
+      // The server's parent leaves at once, so init adopts it and nobody waits for it.
+      if (::fork() == 0) serve_alone(xfd);
+      ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+    // Our end only: xcb_disconnect shuts the socket down, which would end theirs too, so
+    // it is given a pipe of ours in the socket's place.
+    ::dup2(wake_read_, xfd);
+  }
+
+  [[noreturn]] void serve_alone(int xfd) {
+    ::setsid();
+    const int null_fd = ::open("/dev/null", O_RDWR);
+    for (int fd = 0; fd < 3 && null_fd >= 0; ++fd) ::dup2(null_fd, fd);
+    std::array<int, 3> keep{xfd, wake_read_, wake_write_};
+    std::sort(keep.begin(), keep.end());
+    unsigned from = 3;
+    for (const int fd : keep) {
+      if (fd < static_cast<int>(from)) continue;
+      if (fd > static_cast<int>(from)) ::close_range(from, static_cast<unsigned>(fd) - 1, 0);
+      from = static_cast<unsigned>(fd) + 1;
+    }
+    ::close_range(from, ~0U, 0);
+    // The program's handlers restore a terminal this process does not have.
+    for (const int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT,
+                          SIGWINCH, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM})
+      std::signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
+    int code = 0;
+    try {
+      // Transfers already started finish first.
+      serve([this] { return !text_ && transfers_.empty(); });
+    } catch (...) {
+      code = 1;
+    }
+    // Not exit(): the program's own exit handlers are not this process's to run.
+    ::_exit(code);
   }
 
   void handle(xcb_generic_event_t* event) {
@@ -204,6 +297,13 @@ class X11Clipboard final : public Clipboard {
       case XCB_PROPERTY_NOTIFY:
         on_property_notify(*reinterpret_cast<xcb_property_notify_event_t*>(event));
         break;
+      case XCB_SELECTION_NOTIFY: {
+        // A clipboard manager's answer: the property is None when it kept nothing.
+        auto& notify = *reinterpret_cast<xcb_selection_notify_event_t*>(event);
+        if (notify.selection == atoms_.manager && notify.target == atoms_.save_targets)
+          saved_ = notify.property != XCB_ATOM_NONE;
+        break;
+      }
       default: break;
     }
   }
@@ -296,13 +396,14 @@ class X11Clipboard final : public Clipboard {
 
   bool convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property) {
     if (target == atoms_.targets) {
-      const xcb_atom_t list[] = {atoms_.targets,        atoms_.timestamp, atoms_.utf8_string,
-                                 XCB_ATOM_STRING,       atoms_.text,      atoms_.text_plain,
-                                 atoms_.text_plain_utf8};
+      const xcb_atom_t list[] = {atoms_.targets,         atoms_.timestamp, atoms_.utf8_string,
+                                 XCB_ATOM_STRING,        atoms_.text,      atoms_.text_plain,
+                                 atoms_.text_plain_utf8, atoms_.multiple};
       xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_ATOM, 32,
                           std::size(list), list);
       return true;
     }
+    if (target == atoms_.multiple) return convert_multiple(requestor, property);
     if (target == atoms_.timestamp) {
       xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_INTEGER, 32,
                           1, &owned_since_);
@@ -320,6 +421,31 @@ class X11Clipboard final : public Clipboard {
       return true;
     }
     return false;
+  }
+
+  // Several conversions in one request (clipboard managers ask so): pairs of a target and
+  // a property on the requestor's window; a pair that cannot be converted gets None.
+  bool convert_multiple(xcb_window_t requestor, xcb_atom_t property) {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        conn_,
+        xcb_get_property(conn_, 0, requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16),
+        nullptr);
+    if (reply == nullptr) return false;
+    std::vector<xcb_atom_t> pairs;
+    if (reply->format == 32) {
+      const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+      pairs.assign(values, values + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    if (pairs.size() < 2) return false;
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+      const bool done = pairs[i] != atoms_.multiple && pairs[i + 1] != XCB_ATOM_NONE &&
+                        convert(requestor, pairs[i], pairs[i + 1]);
+      if (!done) pairs[i + 1] = XCB_ATOM_NONE;
+    }
+    xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, requestor, property, atoms_.atom_pair, 32,
+                        static_cast<uint32_t>(pairs.size()), pairs.data());
+    return true;
   }
 
   void send_text(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type, Text data) {
@@ -386,6 +512,7 @@ class X11Clipboard final : public Clipboard {
   Text text_;  // what we offer; empty while another program owns the selection
   xcb_timestamp_t owned_since_ = 0;
   std::vector<Transfer> transfers_;
+  std::optional<bool> saved_;  // a clipboard manager's answer, once it came
 };
 
 }  // namespace

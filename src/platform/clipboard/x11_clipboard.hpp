@@ -1,7 +1,11 @@
 #pragma once
 // The X11 backend: owns the CLIPBOARD selection from a window of its own and answers
-// conversion requests (TARGETS, TIMESTAMP, UTF8_STRING, STRING, TEXT, text/plain) from a
-// background thread; texts too large for one request go out with the INCR protocol.
+// conversion requests (TARGETS, TIMESTAMP, UTF8_STRING, STRING, TEXT, text/plain,
+// MULTIPLE) from a background thread; texts too large for one request go out with the
+// INCR protocol.
+// When the clipboard is closed while its text is on the clipboard, a clipboard manager
+// that runs is asked to keep a copy (SAVE_TARGETS); without one, a process of its own
+// goes on serving the text until another program copies.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -146,18 +146,45 @@ void AnsiBackend::apply_style(const Cell& cell) {
 }
 
 void AnsiBackend::draw(const std::vector<CellUpdate>& updates) {
-  for (const auto& u : updates) {
-    move_to(u.x, u.y);
-    apply_style(*u.cell);
-    const Symbol& symbol = u.cell->symbol;
-    out_ += symbol.view();
-    cx_ = static_cast<std::uint16_t>(cx_ + cell_width(symbol));
-    if (!symbol.is_printable_ascii() && !trusting_widths_) {
-      position_known_ = false;
-      std::size_t pos = 0;
-      next_code_point(symbol.view(), pos);
-      row_known_ = pos == symbol.size();  // one code point: at most 2 cells, same row
+  for (std::size_t i = 0; i < updates.size();) {
+    // A grapheme cluster spread over several cells goes out in one piece.
+    std::size_t end = i + 1;
+    while (end < updates.size() && updates[end].continues_cluster) ++end;
+    const CellUpdate& first = updates[i];
+    const CellUpdate& last = updates[end - 1];
+    move_to(first.x, first.y);
+    apply_style(*first.cell);
+    const bool plain = end == i + 1 && first.cell->symbol.is_printable_ascii();
+    if (end > i + 1) {
+      // A terminal that joins the cluster draws it in fewer cells than it spans here:
+      // blank them all first, so none keeps what an earlier frame had there. Spaces, as
+      // tmux loses a character written over cells that ECH erased.
+      const unsigned span = last.x + cell_width(last.cell->symbol) - first.x;
+      out_.append(span, ' ');
+      if (span <= 4 && first.x + span < width_) {
+        out_.append(span, '\b');  // back over the spaces; never from the row's last cell
+      } else {
+        out_ += "\x1b[";  // CHA: back to the cluster's first cell
+        append_num(out_, first.x + 1u);
+        out_ += 'G';
+      }
     }
+    std::size_t code_points = 0;
+    for (std::size_t k = i; k < end; ++k) {
+      if (k > i) apply_style(*updates[k].cell);
+      const std::string_view text = updates[k].cell->symbol.view();
+      out_ += text;
+      if (plain) continue;
+      for (std::size_t pos = 0; pos < text.size(); ++code_points) next_code_point(text, pos);
+    }
+    cx_ = static_cast<std::uint16_t>(last.x + cell_width(last.cell->symbol));
+    if (!plain && !trusting_widths_) {
+      position_known_ = false;
+      // No code point takes more than 2 cells: while that much room is left, the row
+      // stays the same, and so does the row (but not the column) after one code point.
+      row_known_ = code_points == 1 || first.x + 2 * code_points <= width_;
+    }
+    i = end;
   }
   // Leave the terminal in its default colours between frames.
   reset_style();
@@ -181,11 +208,17 @@ void AnsiBackend::clear() {
 }
 
 Rect AnsiBackend::size() {
-  if (fixed_size_) return *fixed_size_;
+  if (fixed_size_) {
+    width_ = fixed_size_->width;
+    return *fixed_size_;
+  }
   // Our descriptor first; when it is not a terminal, the standard ones may be.
   winsize ws{};
   for (const int fd : {fd_, STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    if (::ioctl(fd, TIOCGWINSZ, &ws) == 0) return Rect{0, 0, ws.ws_col, ws.ws_row};
+    if (::ioctl(fd, TIOCGWINSZ, &ws) == 0) {
+      width_ = ws.ws_col;
+      return Rect{0, 0, ws.ws_col, ws.ws_row};
+    }
   }
   throw std::system_error(errno, std::generic_category(), "terminal size");
 }

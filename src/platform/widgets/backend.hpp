@@ -35,8 +35,11 @@ class Backend {
 // Where it stands is known only after printable ASCII: after any other cell the
 // terminal may count the character's cells differently, so the next cell is written
 // at an explicitly placed cursor, the column alone (CHA) after one code point, which
-// no terminal counts wider than 2 or lets wrap to the next row early, else row and
-// column (CUP). Failures to write throw std::system_error.
+// no terminal counts wider than 2 or lets wrap to the next row early, or after several
+// that leave the row room for 2 cells each, else row and column (CUP). The cells of a
+// grapheme cluster (CellUpdate::continues_cluster) are written in one piece over
+// cells blanked first (spaces), whatever a terminal then makes of the cluster.
+// Failures to write throw std::system_error.
 class AnsiBackend final : public Backend {
  public:
   // `fixed_size` replaces asking the terminal (benchmarks, tests on a file).
@@ -72,6 +75,7 @@ class AnsiBackend final : public Backend {
   bool row_known_ = false;  // the row is, though the column is not
   bool trusting_widths_ = false;
   std::uint16_t cx_ = 0, cy_ = 0;
+  std::size_t width_ = 0;  // the screen's, as size() last found it; 0 while unknown
   Color fg_, bg_, ul_;
   Modifier mod_;
   std::uint64_t bytes_written_ = 0;

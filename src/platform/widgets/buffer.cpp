@@ -1,6 +1,7 @@
 #include "platform/widgets/buffer.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <ostream>
 #include <sstream>
 
@@ -166,16 +167,35 @@ std::vector<CellUpdate> Buffer::diff(const Buffer& next, bool rewrite_after_non_
     // Set after a cell other than printable ASCII is sent: the cell after it goes too.
     bool follows_non_ascii = false;
     const std::size_t row = std::size_t(y) * w;
+    // Sends the cells [from, to) of one cluster when one of them changed.
+    auto send = [&](std::uint16_t from, std::uint16_t to) {
+      const bool changed =
+          follows_non_ascii || !same_size ||
+          std::memcmp(before + row + from, after + row + from, sizeof(Cell) * (to - from)) != 0;
+      if (!changed) return;
+      const Cell& head = after[row + from];
+      for (std::uint16_t x = from; x < to; ++x) {
+        // The wide character to the left already covers this cell.
+        if (after[row + x].symbol.empty()) continue;
+        updates.push_back(CellUpdate{static_cast<std::uint16_t>(next.area_.x + x),
+                                     static_cast<std::uint16_t>(next.area_.y + y), &after[row + x],
+                                     x != from});
+      }
+      follows_non_ascii =
+          rewrite_after_non_ascii && !(head.symbol.is_printable_ascii() && to == from + 1);
+    };
+    ClusterBreaks breaks;
+    std::uint16_t start = w;  // where the cluster being gathered starts; w for none
     for (std::uint16_t x = 0; x < w; ++x) {
       const Cell& nx = after[row + x];
-      // The wide character to the left already covers this cell.
       if (nx.symbol.empty()) continue;
-      if (follows_non_ascii || !same_size || before[row + x] != nx) {
-        updates.push_back(CellUpdate{static_cast<std::uint16_t>(next.area_.x + x),
-                                     static_cast<std::uint16_t>(next.area_.y + y), &nx});
-        follows_non_ascii = rewrite_after_non_ascii && !nx.symbol.is_printable_ascii();
+      // Trusting the terminal's widths is sending what was sent before: cell by cell.
+      if (!rewrite_after_non_ascii || breaks.starts_cluster(nx.symbol)) {
+        if (start != w) send(start, x);
+        start = x;
       }
     }
+    if (start != w) send(start, w);
   }
   return updates;
 }

@@ -123,6 +123,8 @@ struct CellUpdate {
   std::uint16_t x;
   std::uint16_t y;
   const Cell* cell;
+  // Part of the same grapheme cluster as the update before it (the cell left of it).
+  bool continues_cluster = false;
 };
 
 class Buffer {
@@ -184,7 +186,9 @@ class Buffer {
   // order, and with `rewrite_after_non_ascii` the cell after each one sent that holds
   // anything but printable ASCII, changed or not: a terminal that counts that
   // character's cells differently may have drawn over its neighbour, and the backend
-  // writes that neighbour at an explicitly placed cursor. Cells covered by a wide
+  // writes that neighbour at an explicitly placed cursor. With it too, the cells of one
+  // grapheme cluster (ClusterBreaks) go together when any of them changed, so that
+  // a terminal that joins them is handed the whole cluster. Cells covered by a wide
   // character are left out.
   std::vector<CellUpdate> diff(const Buffer& next, bool rewrite_after_non_ascii = true) const;
 

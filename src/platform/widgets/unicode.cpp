@@ -1,5 +1,7 @@
 #include "platform/widgets/unicode.hpp"
 
+#include <utf8proc.h>
+
 #include <cstring>
 
 #include "platform/utf8/utf8.hpp"
@@ -136,6 +138,27 @@ std::size_t append_cell_text(std::string_view s, const Grapheme& g, std::size_t 
     if (!ok) break;  // what follows a piece that does not fit is left out too
   }
   return n;
+}
+
+bool ClusterBreaks::starts_cluster_slow(std::string_view cell) {
+  if (cell.empty()) return false;
+  std::size_t pos = 0;
+  char32_t c = next_code_point(cell, pos);
+  const bool starts =
+      !any_ || utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(last_),
+                                                static_cast<utf8proc_int32_t>(c), &state_);
+  // The rest of the cell is one piece already; its code points only carry the state on.
+  while (pos < cell.size()) {
+    const char32_t n = next_code_point(cell, pos);
+    utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(c),
+                                     static_cast<utf8proc_int32_t>(n), &state_);
+    c = n;
+  }
+  last_ = c;
+  any_ = true;
+  ascii_before_ = cell.size() == 1 && is_printable_ascii(cell[0]);
+  if (ascii_before_) state_ = 0;
+  return starts;
 }
 
 std::size_t display_width(std::string_view s) {

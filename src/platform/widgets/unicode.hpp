@@ -12,6 +12,7 @@
 // An emoji modifier is an emoji of its own, as tmux draws it.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,33 @@ Grapheme next_grapheme(std::string_view s, std::size_t pos);
 // that follows it. Appends to `out` and returns the bytes appended.
 std::size_t append_cell_text(std::string_view s, const Grapheme& g, std::size_t capacity,
                              char* out);
+
+// Where the extended grapheme clusters (UAX #29) of a row of cells begin. A terminal
+// that clusters draws a cluster in the cell where it starts, whatever cells this
+// program gave its parts, so the cells of one cluster are written together.
+class ClusterBreaks {
+ public:
+  // Whether the text of the row's next cell starts a cluster of its own; feed every
+  // cell of the row in order, leaving out the empty cells right of wide characters.
+  bool starts_cluster(std::string_view cell) {
+    // Printable ASCII after printable ASCII: always a break, the common case.
+    if (cell.size() == 1 && ascii_before_ && is_printable_ascii(cell[0])) {
+      last_ = static_cast<unsigned char>(cell[0]);
+      any_ = true;
+      return true;
+    }
+    return starts_cluster_slow(cell);
+  }
+
+ private:
+  static bool is_printable_ascii(char c) { return c >= 0x20 && c < 0x7F; }
+  bool starts_cluster_slow(std::string_view cell);
+
+  char32_t last_ = 0;
+  std::int32_t state_ = 0;    // utf8proc's break state after last_; 0 after ASCII
+  bool ascii_before_ = true;  // the row's start counts as printable ASCII
+  bool any_ = false;
+};
 
 // Display width of a UTF-8 string in cells.
 std::size_t display_width(std::string_view s);

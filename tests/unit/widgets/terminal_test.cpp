@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "clustering_terminal.hpp"
 #include "expect.hpp"
 #include "platform/widgets/paragraph.hpp"
 
@@ -96,8 +97,9 @@ TEST_F(AnsiOutput, OnlyDifferingAttributesAreSent) {
 }
 
 // The cell after one holding anything but printable ASCII is written at a cursor placed
-// explicitly: the column (CHA) after a single code point, row and column (CUP) after
-// several; after ASCII the cursor is trusted to have moved one cell.
+// explicitly: the column (CHA) after a single code point or after several that leave
+// room for 2 cells each, else row and column (CUP); after ASCII the cursor is trusted to
+// have moved one cell. A cluster over several cells is written whole over blanked cells.
 TEST_F(AnsiOutput, TheCellAfterANonAsciiCellIsWrittenAtAnExplicitlyPlacedCursor) {
   struct Case {
     const char* name;
@@ -108,10 +110,14 @@ TEST_F(AnsiOutput, TheCellAfterANonAsciiCellIsWrittenAtAnExplicitlyPlacedCursor)
       {"ascii runs on", "abc", "\x1b[1;1Habc"},
       {"after a wide character", "中ab", "\x1b[1;1H中\x1b[3Gab"},
       {"after a box line", "a─b", "\x1b[1;1Ha─\x1b[3Gb"},
-      {"after each of a run", "कि ", "\x1b[1;1Hक\x1b[2Gि\x1b[3G "},
-      {"after a combined cell", "e\xcc\x81x", "\x1b[1;1He\xcc\x81\x1b[1;2Hx"},
+      {"after each of a run", "─│ ", "\x1b[1;1H─\x1b[2G│\x1b[3G "},
+      {"after a combined cell", "e\xcc\x81x", "\x1b[1;1He\xcc\x81\x1b[2Gx"},
       {"after a ZWJ sequence", "\U0001F468\u200D\U0001F469x",
-       "\x1b[1;1H\U0001F468\u200D\U0001F469\x1b[1;3Hx"},
+       "\x1b[1;1H\U0001F468\u200D\U0001F469\x1b[3Gx"},
+      {"after code points that could reach the row's end", "a\U0001F468\u200D\U0001F469x",
+       "\x1b[1;1Ha\U0001F468\u200D\U0001F469\x1b[1;4Hx"},
+      // A vowel sign of its own cell and the consonant before it are one cluster.
+      {"a cluster over several cells", "कि ", "\x1b[1;1H  \b\bकि\x1b[3G "},
       {"after a replaced control", "a\nb", "\x1b[1;1Ha\xEF\xBF\xBD\x1b[3Gb"},
   };
   for (const auto& c : cases) {
@@ -132,6 +138,50 @@ TEST_F(AnsiOutput, ACellChangedBesideNonAsciiTextRewritesItsNeighbourAtAPlacedCu
   EXPECT_EQ(take(), "\x1b[1;2H日\x1b[4G文\x1b[6Gb");
   t.draw([](Frame& f) { text_at(f, 0, 0, "a日文bd"); });
   EXPECT_EQ(take(), "d") << "after ASCII the cursor stands there; nothing more is sent";
+}
+
+// Read back through a terminal that joins grapheme clusters as kitty does, a frame shows
+// what it shows drawn on a blank screen: nothing of the frame before stays visible.
+TEST_F(AnsiOutput, ATerminalThatJoinsClustersKeepsNoCellOfTheFrameBefore) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> before, after;
+  };
+  const std::string digits(16, '5');
+  const std::vector<Case> cases = {
+      {"after a page of digits",
+       {digits, digits, digits},
+       {"देवनागरी नाम", "👍🏽 thumbs", "e\xcc\x81 🇩🇪 ok"}},
+      {"only a vowel sign changes", {"दि ab"}, {"दा ab"}},
+      {"only the skin tone changes", {"👍🏽 x"}, {"👍🏿 x"}},
+      {"a digit under a vowel sign's own cell", {"a5b"}, {"aाb"}},
+  };
+  for (const auto& c : cases) {
+    const auto h = static_cast<std::uint16_t>(c.after.size());
+    auto draw = [](Terminal& t, const std::vector<std::string>& lines) {
+      t.draw([&](Frame& f) {
+        for (std::size_t y = 0; y < lines.size(); ++y)
+          text_at(f, 0, static_cast<std::uint16_t>(y), lines[y]);
+      });
+    };
+    test_support::ClusteringTerminal fresh(16, h);
+    {
+      Terminal t(backend(16, h));
+      take();
+      draw(t, c.after);
+      fresh.feed(take());
+    }
+    test_support::ClusteringTerminal screen(16, h);
+    Terminal t(backend(16, h));
+    take();
+    draw(t, c.before);
+    screen.feed(take());
+    draw(t, c.after);
+    screen.feed(take());
+    EXPECT_EQ(screen.lines(), fresh.lines()) << c.name;
+    for (const auto& line : screen.lines())
+      EXPECT_EQ(line.find_first_of("0123456789"), std::string::npos) << c.name << ": " << line;
+  }
 }
 
 TEST_F(AnsiOutput, TrustingWidthsSendsWhatWasSentBefore) {
