@@ -242,7 +242,7 @@ describe('web client', { skip }, () => {
     await page.waitForFunction((t) => document.querySelector('textarea.editor-input').value === t, text);
     assert.equal(await page.getByRole('option').count(), 0);
     // the comment stops at its line end: SELECT is coloured as a keyword
-    const colours = await page.locator('.editor-mirror span').evaluateAll((spans) => spans.map((s) => [s.textContent, s.style.color]));
+    const colours = await page.locator('.editor-mirror .editor-line[data-line] span:not([hidden])').evaluateAll((spans) => spans.map((s) => [s.textContent, s.style.color]));
     assert.deepEqual(colours.slice(0, 2), [['-- from a file', 'rgb(82, 82, 91)'], ['SELECT ', 'rgb(125, 211, 252)']]);
     await editor().press('Control+s');
     await page.locator('.result-bar').waitFor();

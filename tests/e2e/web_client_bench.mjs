@@ -1,8 +1,8 @@
 // How quick the web client stays with a long script in its editor and with a large
 // result on screen, in a real browser against the real program. Prints each figure
 // beside its baseline, measured in the same run and the same browser:
-//   - a keystroke in the editor holding a 23 KB and a 200 KB script (at its end and in
-//     its middle), against one in the empty editor;
+//   - a keystroke in the editor holding a 23 KB script, against one in the empty editor,
+//     and holding a 200 KB script (at its end and in its middle), against the floor below;
 //   - Load File of a 200 KB script → its first lines shown coloured;
 //   - beside them, the floor of the browser's own text area: a plain one holding the
 //     same script in the editor's place, with the client's style but none of its code;
@@ -19,7 +19,11 @@
 // (cd web && npm run bench; scripts/bench web_client builds and runs it with its own database)
 import { sharedServer, sleep, env } from './web_support.mjs';
 import { createServer } from 'node:http';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { openBrowser, openPage } from './web_browser.mjs';
+import { openBrowserPage, openSession } from './web_browsers.mjs';
 import { migrationScript } from './web_client_scripts.mjs';
 
 const ROWS = 20000;
@@ -107,15 +111,12 @@ const fileOf = (text) => ({ name: 'script.sql', mimeType: 'application/sql', buf
 // text; 1: its end): runs of ten characters, each then deleted, so the text is as it
 // was. Returns the times of the keys.
 async function typeKeys(page, count, at = 1, area = 'textarea.editor-input') {
-  // the editor's caret is placed in its whole text, which its text area holds only in part
   await page.evaluate(({ selector, share }) => {
     const el = document.querySelector(selector);
     el.focus();
-    const whole = el.closest('.editor')?.sqlEditor;
-    const text = whole ? whole.text() : el.value;
+    const text = el.value;
     const caret = share === 1 ? text.length : text.indexOf('\n', Math.floor(text.length * share));
-    if (whole) whole.select(caret);
-    else el.setSelectionRange(caret, caret);
+    el.setSelectionRange(caret, caret);
   }, { selector: area, share: at });
   const from = await page.evaluate(() => {
     window.fwTiming = true;
@@ -177,7 +178,7 @@ async function clearEditor(page) {
 // Puts `text` into the editor through Load File, in place of what it holds.
 async function putText(page, text) {
   await (await element(page, 'input[type=file]')).setInputFiles(fileOf(text));
-  await page.waitForFunction((t) => document.querySelector('.editor').sqlEditor.text() === t, text);
+  await page.waitForFunction((t) => document.querySelector('textarea.editor-input').value === t, text);
 }
 
 // Empties the editor, puts `text` into it through Load File and times until its first
@@ -196,7 +197,7 @@ async function loadFile(page, text) {
     const until = performance.now() + ${GIVE_UP_MS};
     const check = () => {
       const spans = [...document.querySelectorAll('.editor-mirror .editor-line span')];
-      if (document.querySelector('.editor').sqlEditor.text().length === ${text.length}
+      if (document.querySelector('textarea.editor-input').value.length === ${text.length}
           && spans.some((s) => s.textContent.includes(${JSON.stringify(firstWord)}))) {
         ${AFTER_PAINT}.then(() => resolve(performance.now() - window.fwLoad.start));
       } else if (performance.now() > until) {
@@ -264,6 +265,92 @@ async function staticPage(context, allowed, reply) {
   return median(times);
 }
 
+// The key cases of the editor and of the plain text areas: name → the medians of their
+// keys' `shown` and `work` times.
+async function editorKeys(page, small, large) {
+  // the editor's cases in an order where none empties a long script (what that leaves
+  // behind would weigh on the next case); the plain text areas after them, for the
+  // same reason
+  const inEditor = (text, at = 1) => ({ setUp: () => (text ? putText(page, text) : clearEditor(page)), at });
+  const plain = (text) => ({ setUp: () => bareArea(page, text), area: 'textarea.fw-bare' });
+  const typed = {
+    ...await typeInTurns(page, { large: inEditor(large), largeMiddle: inEditor(large, 0.5), small: inEditor(small), empty: inEditor('') }),
+    ...await typeInTurns(page, { bareEmpty: plain(''), bareSmall: plain(small), bareLarge: plain(large) }),
+  };
+  return { shown: medians(typed, 'shown'), work: medians(typed, 'work') };
+}
+
+const verdict = (ok) => (ok ? 'ok' : 'MISSED');
+
+// The lines of the key figures, each against its goal.
+function keyLines({ shown, work }) {
+  const ratio = (name, base) => `${(work[name] / work[base]).toFixed(2)}×`;
+  const against = (x, base, goal) => `${ms(x)}   ${(x / base).toFixed(2)}× baseline, goal ≤ ${goal}×: ${verdict(x <= goal * base)}`;
+  const key = (name, goal) => `${against(shown[name], shown.empty, goal)}   (work ${ratio(name, 'empty')})`;
+  // a key with a long script is held against the browser's own text area holding it
+  const overBare = (name) => `${ms(shown[name])}   ${(shown[name] / shown.bareLarge).toFixed(2)}× the plain text area with it, goal ≤ 1.1×: ${verdict(shown[name] <= 1.1 * shown.bareLarge)}   (work ${ratio(name, 'bareLarge')})`;
+  const overFloor = (name, bare) => `${ms(shown[bare])}   (floor, ${(shown[bare] / shown.bareEmpty).toFixed(2)}× the empty one, work ${ratio(bare, 'bareEmpty')}; the editor is ${(shown[name] / shown[bare]).toFixed(2)}× it)`;
+  return [
+    `  keystroke, empty editor          ${ms(shown.empty)}   (baseline; the page's own work ${work.empty.toFixed(1)} ms)`,
+    `  keystroke, 23 KB script, at end  ${key('small', 1.25)}`,
+    `  keystroke, 200 KB script, at end ${overBare('large')}`,
+    `  keystroke, 200 KB script, middle ${overBare('largeMiddle')}`,
+    `  plain text area, empty           ${ms(shown.bareEmpty)}   (floor; the editor is ${(shown.empty / shown.bareEmpty).toFixed(2)}× it)`,
+    `  plain text area, 23 KB, at end   ${overFloor('small', 'bareSmall')}`,
+    `  plain text area, 200 KB, at end  ${overFloor('large', 'bareLarge')}`,
+  ];
+}
+
+// puppeteer's page (Firefox's) with the calls of Playwright's that the key cases make;
+// files for Load File are written under `files`.
+function likePlaywright(page, files) {
+  let written = 0;
+  const press = async (combo) => {
+    const keys = combo.split('+');
+    const key = keys.pop();
+    for (const m of keys) await page.keyboard.down(m);
+    await page.keyboard.press(key === 'A' ? 'KeyA' : key);
+    for (const m of keys.reverse()) await page.keyboard.up(m);
+  };
+  return {
+    evaluate: (fn, arg) => page.evaluate(fn, arg),
+    evaluateHandle: async (fn, arg) => {
+      const handle = await page.evaluateHandle(fn, arg);
+      return {
+        setInputFiles: async ({ name, buffer }) => {
+          const file = join(files, `${written += 1}-${name}`);
+          writeFileSync(file, buffer);
+          await handle.uploadFile(file);
+        },
+      };
+    },
+    waitForFunction: (fn, arg) => page.waitForFunction(fn, { timeout: GIVE_UP_MS }, arg),
+    keyboard: { press },
+  };
+}
+
+// The key cases in Firefox, through puppeteer.
+async function firefoxKeys(small, large) {
+  const files = mkdtempSync(join(tmpdir(), 'fw-bench-'));
+  const session = await openSession('firefox', { pg: sharedServer(), database: `fw_web_bench_ff_${process.pid}`, fixture: FIXTURE });
+  try {
+    const { page: raw, pageErrors } = await openBrowserPage(session);
+    const page = likePlaywright(raw, files);
+    await raw.waitForSelector('.list-entry');
+    await page.evaluate(() => [...document.querySelectorAll('.list-entry')].find((e) => e.textContent.includes('customers')).click());
+    await raw.waitForSelector('[role=tab]');
+    await clickTab(page, 'Query');
+    await raw.waitForSelector('textarea.editor-input');
+    await timeKeys(page);
+    const keys = await editorKeys(page, small, large);
+    if (pageErrors.length) throw new Error(`errors in the page: ${pageErrors.join(' ')}`);
+    return keys;
+  } finally {
+    await session.close();
+    rmSync(files, { recursive: true, force: true });
+  }
+}
+
 async function main() {
   if (!env.FW_BINARY || !env.FW_TEST_PGHOST) {
     console.error('needs FW_BINARY and FW_TEST_PG* (scripts/bench web_client sets them)');
@@ -283,17 +370,7 @@ async function main() {
     const loads = [];
     for (let i = 0; i < RUNS; i += 1) loads.push(await loadFile(page, large));
     const load = median(loads);
-    // the editor's cases in an order where none empties a long script: select-all puts
-    // the whole text into the text area, and what that leaves behind would weigh on the
-    // next case; the plain text areas after them, for the same reason
-    const inEditor = (text, at = 1) => ({ setUp: () => (text ? putText(page, text) : clearEditor(page)), at });
-    const plain = (text) => ({ setUp: () => bareArea(page, text), area: 'textarea.fw-bare' });
-    const typed = {
-      ...await typeInTurns(page, { large: inEditor(large), largeMiddle: inEditor(large, 0.5), small: inEditor(small), empty: inEditor('') }),
-      ...await typeInTurns(page, { bareEmpty: plain(''), bareSmall: plain(small), bareLarge: plain(large) }),
-    };
-    const shown = medians(typed, 'shown');
-    const work = medians(typed, 'work');
+    const { shown, work } = await editorKeys(page, small, large);
 
     // a key with the large result shown and one with a one-row result shown, in turns,
     // each turn running its query first
@@ -333,20 +410,9 @@ async function main() {
     if (outside.length) throw new Error(`requests to other hosts: ${outside.join(' ')}`);
     if (pageErrors.length) throw new Error(`errors in the page: ${pageErrors.join(' ')}`);
 
-    const verdict = (ok) => (ok ? 'ok' : 'MISSED');
-    const against = (x, base, goal) => `${ms(x)}   ${(x / base).toFixed(2)}× baseline, goal ≤ ${goal}×: ${verdict(x <= goal * base)}`;
-    const ratio = (name, base) => `${(work[name] / work[base]).toFixed(2)}×`;
-    const key = (name, goal) => `${against(shown[name], shown.empty, goal)}   (work ${ratio(name, 'empty')})`;
-    console.log(`web client editor, scripts of ordinary migration statements (medians of ${KEYS} keys, the cases in turns)`);
-    console.log(`  keystroke, empty editor          ${ms(shown.empty)}   (baseline; the page's own work ${work.empty.toFixed(1)} ms)`);
-    console.log(`  keystroke, 23 KB script, at end  ${key('small', 1.25)}`);
-    console.log(`  keystroke, 200 KB script, at end ${key('large', 1.5)}`);
-    console.log(`  keystroke, 200 KB script, middle ${key('largeMiddle', 1.5)}`);
+    console.log(`web client editor in chromium, scripts of ordinary migration statements (medians of ${KEYS} keys, the cases in turns)`);
+    for (const line of keyLines({ shown, work })) console.log(line);
     console.log(`  Load File 200 KB → lines shown   ${ms(load)}   goal ≤ 500 ms: ${verdict(load <= 500)}`);
-    const overFloor = (name, bare) => `${ms(shown[bare])}   (floor, ${(shown[bare] / shown.bareEmpty).toFixed(2)}× the empty one, work ${ratio(bare, 'bareEmpty')}; the editor is ${(shown[name] / shown[bare]).toFixed(2)}× it)`;
-    console.log(`  plain text area, empty           ${ms(shown.bareEmpty)}   (floor; the editor is ${(shown.empty / shown.bareEmpty).toFixed(2)}× it)`);
-    console.log(`  plain text area, 23 KB, at end   ${overFloor('small', 'bareSmall')}`);
-    console.log(`  plain text area, 200 KB, at end  ${overFloor('large', 'bareLarge')}`);
     console.log(`web client, ${ROWS.toLocaleString('en-US')} × 7 result of "${QUERY}" (medians)`);
     console.log(`  keystroke, a 1-row result shown ${ms(keyBare)}   (baseline, ${KEYS} keys, the two in turns)`);
     console.log(`  keystroke, result shown         ${ms(keyShown)}   ${(keyShown / keyBare).toFixed(2)}× baseline, goal ≤ 1.25×: ${verdict(keyShown <= 1.25 * keyBare)}`);
@@ -356,6 +422,9 @@ async function main() {
   } finally {
     await session.close();
   }
+  const firefox = await firefoxKeys(migrationScript(SMALL_SCRIPT), migrationScript(LARGE_SCRIPT));
+  console.log(`web client editor in firefox (medians of ${KEYS} keys, the cases in turns)`);
+  for (const line of keyLines(firefox)) console.log(line);
 }
 
 await main();

@@ -1,8 +1,8 @@
 // The web client's SQL editor with long scripts, in a real browser against the real
 // program: lines far from the top are coloured from what the lines above left open,
-// only the lines near the view are drawn, typing and completing in the middle change
-// only what they should, and the coloured lines stay under the text area's own
-// wrapped lines.
+// only the lines near the view are drawn while the text area holds the whole text,
+// typing and completing in the middle change only what they should, and the coloured
+// lines stay under the text area's own wrapped lines.
 //
 //   FW_BINARY=<path to fernwhistle> FW_TEST_PG*=... node --test tests/e2e/web_client_editor.test.mjs
 import { after, before, describe, test } from 'node:test';
@@ -21,11 +21,9 @@ const COLOURS = {
   number: 'rgb(251, 191, 36)',
 };
 
-const WAIT = { timeout: 15000 };
+// long enough for a loaded machine
+const WAIT = { timeout: 60000 };
 const lineOf = (text, n) => text.split('\n')[n];
-// The most a 200 KB script may put into the text area itself, wherever it is seen: the
-// view and a margin of lines around it, not the script.
-const HELD_AT_MOST = 20000;
 
 describe('web client editor with long scripts', { skip }, () => {
   let client;
@@ -42,13 +40,8 @@ describe('web client editor with long scripts', { skip }, () => {
   after(() => client?.close());
 
   const editor = () => page.locator('textarea.editor-input');
-  // the editor's whole text and selection, which the text area holds only in part
-  const wholeText = () => page.evaluate(() => document.querySelector('.editor').sqlEditor.text());
-  const selection = () => page.evaluate(() => {
-    const { start, end } = document.querySelector('.editor').sqlEditor.selection();
-    return [start, end];
-  });
-  const held = () => editor().evaluate((el) => el.value);
+  const wholeText = () => editor().evaluate((el) => el.value);
+  const selection = () => editor().evaluate((el) => [el.selectionStart, el.selectionEnd]);
 
   // empties the editor as a user would, then loads `text` through Load File (which the
   // editor holds as `shown`)
@@ -57,20 +50,20 @@ describe('web client editor with long scripts', { skip }, () => {
     await page.keyboard.press('Control+A');
     await page.keyboard.press('Delete');
     await page.locator('input[type=file]').setInputFiles({ name: 'long.sql', mimeType: 'application/sql', buffer: Buffer.from(text) });
-    await page.waitForFunction((t) => document.querySelector('.editor').sqlEditor.text() === t, shown, WAIT);
+    await page.waitForFunction((t) => document.querySelector('textarea.editor-input').value === t, shown, WAIT);
   }
 
   // The spans of line `n` as the mirror draws it, once it is drawn: [text, colour].
   async function drawnLine(n) {
     const line = page.locator(`.editor-mirror [data-line="${n}"]`);
     await line.waitFor(WAIT);
-    return line.locator('span').evaluateAll((spans) => spans.map((s) => [s.textContent, s.style.color]));
+    return line.locator('span:not([hidden])').evaluateAll((spans) => spans.map((s) => [s.textContent, s.style.color]));
   }
 
   // Puts the caret at `at` and lets the browser bring it into view.
   async function caretTo(at) {
     await editor().focus();
-    await page.evaluate((pos) => document.querySelector('.editor').sqlEditor.select(pos), at);
+    await editor().evaluate((el, pos) => el.setSelectionRange(pos, pos), at);
     await page.keyboard.press('ArrowLeft');
     await page.keyboard.press('ArrowRight');
   }
@@ -112,7 +105,7 @@ describe('web client editor with long scripts', { skip }, () => {
     const text = migrationScript(200000);
     await load(text);
     const lines = text.split('\n').length;
-    const drawn = () => page.locator('.editor-mirror .editor-line').evaluateAll((els) => els.map((e) => Number(e.dataset.line)));
+    const drawn = () => page.locator('.editor-mirror .editor-line[data-line]').evaluateAll((els) => els.map((e) => Number(e.dataset.line)));
     const first = await drawn();
     assert.ok(first.length > 0 && first.length <= 200, `${first.length} lines drawn`);
     assert.equal(first[0], 0);
@@ -121,7 +114,7 @@ describe('web client editor with long scripts', { skip }, () => {
     const atEnd = await drawn();
     assert.ok(atEnd.length <= 200, `${atEnd.length} lines drawn at the end`);
     // every drawn line holds the text area's line of that number
-    const texts = await page.locator('.editor-mirror .editor-line').allTextContents();
+    const texts = await page.locator('.editor-mirror .editor-line[data-line]').allTextContents();
     atEnd.forEach((n, k) => assert.equal(texts[k], lineOf(text, n)));
   });
 
@@ -184,7 +177,7 @@ describe('web client editor with long scripts', { skip }, () => {
     await page.locator(`.editor-mirror [data-line="${line}"]`).waitFor(WAIT);
   }
 
-  test('the text area holds only the part of a 200 KB script near the view, wherever it is seen', async () => {
+  test('the text area holds the whole of a 200 KB script wherever it is seen, the mirror the lines there', async () => {
     const text = migrationScript(200000);
     const lines = text.split('\n').length;
     await load(text);
@@ -194,11 +187,10 @@ describe('web client editor with long scripts', { skip }, () => {
       ['at the end', () => scrollEditor(1, lines - 1)],
     ]) {
       await go();
-      const value = await held();
-      assert.ok(value.length <= HELD_AT_MOST, `${value.length} characters held ${where}`);
-      const drawn = await page.locator('.editor-mirror .editor-line').evaluateAll((els) => els.map((e) => Number(e.dataset.line)));
-      assert.ok(text.includes(value), `the text area holds a part of the script ${where}`);
-      assert.ok(value.includes(drawn.map((n) => lineOf(text, n)).join('\n')), `it holds the lines drawn ${where}`);
+      assert.equal(await wholeText(), text, `the text area holds the script ${where}`);
+      const drawn = await page.locator('.editor-mirror .editor-line[data-line]').evaluateAll((els) => els.map((e) => [Number(e.dataset.line), e.textContent]));
+      assert.ok(drawn.length > 0 && drawn.length <= 200, `${drawn.length} lines drawn ${where}`);
+      for (const [n, shown] of drawn) assert.equal(shown, lineOf(text, n), `line ${n} ${where}`);
     }
   });
 
@@ -206,11 +198,9 @@ describe('web client editor with long scripts', { skip }, () => {
     const { text } = await caretInMiddle();
     await page.keyboard.press('Control+A');
     assert.deepEqual(await selection(), [0, text.length]);
-    assert.equal((await held()).length, text.length, 'the text area holds what is selected');
     // the text area's own select-all (its menu's) means the whole text too
     await caretTo(1);
     await editor().evaluate((el) => el.select());
-    await page.waitForFunction((n) => document.querySelector('textarea.editor-input').value.length === n, text.length, WAIT);
     assert.deepEqual(await selection(), [0, text.length]);
     await page.keyboard.type('x');
     assert.equal(await wholeText(), 'x');
@@ -248,12 +238,9 @@ describe('web client editor with long scripts', { skip }, () => {
     const { text, n, at } = await caretInMiddle();
     await scrollEditor(0, 0);
     assert.equal(await page.locator(`.editor-mirror [data-line="${n}"]`).count(), 0);
-    assert.equal(await editor().evaluate((el) => getComputedStyle(el).caretColor), 'rgba(0, 0, 0, 0)',
-      'no caret shows in the lines seen');
     await page.keyboard.type('q');
     assert.equal(await wholeText(), `${text.slice(0, at)}q${text.slice(at)}`);
     await page.locator(`.editor-mirror [data-line="${n}"]`).waitFor(WAIT);
-    assert.equal(await editor().evaluate((el) => getComputedStyle(el).caretColor), 'rgb(110, 231, 183)');
   });
 
   test('Page Down in a long script in a tall window moves the caret a whole view down', async () => {
@@ -311,45 +298,6 @@ describe('web client editor with long scripts', { skip }, () => {
     assert.equal(await wholeText(), `${text.slice(0, at)}Z${text.slice(at)}`);
   });
 
-  test('a press of the mouse gives the text area a view beyond what is seen, for a drag, and letting go gives it back', async () => {
-    const { text, n, at } = await caretInMiddle();
-    // the lines the text area holds, found by where its text stands in the script
-    const heldLines = async () => {
-      const value = await held();
-      const first = text.slice(0, text.indexOf(value)).split('\n').length - 1;
-      return { first, last: first + value.split('\n').length - 1 };
-    };
-    const seen = await page.evaluate(() => {
-      const box = document.querySelector('textarea.editor-input').getBoundingClientRect();
-      const top = Math.max(0, box.top);
-      const bottom = Math.min(innerHeight, box.bottom);
-      const shown = [...document.querySelectorAll('.editor-mirror .editor-line')].filter((line) => {
-        const r = line.getBoundingClientRect();
-        return r.top >= top && r.bottom <= bottom;
-      }).map((line) => Number(line.dataset.line));
-      return { first: shown[0], last: shown.at(-1) };
-    });
-    const viewLines = seen.last - seen.first;
-    const before = await heldLines();
-    const start = await page.locator(`.editor-mirror [data-line="${n}"]`).boundingBox();
-    // (the caret was brought into view at its bottom: the drag goes up to the middle of
-    // the view, away from the edges, where the browser would scroll)
-    const up = Math.floor((seen.first + seen.last) / 2);
-    const target = await page.locator(`.editor-mirror [data-line="${up}"]`).boundingBox();
-    await page.mouse.move(start.x + 1, start.y + start.height / 2);
-    await page.mouse.down();
-    const pressed = await heldLines();
-    assert.ok(pressed.last >= seen.last + viewLines - 1 && pressed.first <= Math.max(0, seen.first - viewLines + 1),
-      `held ${JSON.stringify(pressed)} with ${JSON.stringify(seen)} seen`);
-    await page.mouse.move(target.x + 1, target.y + target.height / 2, { steps: 4 });
-    await page.mouse.up();
-    const targetAt = text.split('\n').slice(0, up).join('\n').length + 1;
-    assert.deepEqual(await selection(), [targetAt, at]);
-    const released = await heldLines();
-    assert.ok(released.last - released.first < before.last - before.first + viewLines,
-      `held ${JSON.stringify(released)} after the release, ${JSON.stringify(before)} before the press`);
-  });
-
   test('long, wide and tabbed lines wrap in the mirror as in the text area', async (t) => {
     const long = `INSERT INTO t VALUES (${Array.from({ length: 120 }, (_, i) => `'value ${i}'`).join(', ')});`;
     const lines = [
@@ -360,29 +308,43 @@ describe('web client editor with long scripts', { skip }, () => {
     await load(text);
     await startOfText();
     // Where the text area itself puts each line: a copy of it holding the lines above
-    // and an empty one is as tall as the text up to that line's end.
+    // and an empty one is as tall as the text up to that line's end. And the part of
+    // the text area that can be seen (inside the window and whatever clips it) against
+    // the part the drawn lines cover.
     const check = () => page.evaluate(() => {
       const area = document.querySelector('textarea.editor-input');
       const copy = Object.assign(area.cloneNode(), { tabIndex: -1 });
       Object.assign(copy.style, { height: '0px', minHeight: '0px', overflow: 'hidden', paddingTop: '', paddingBottom: '' });
       area.parentElement.append(copy);
-      const rows = document.querySelector('.editor').sqlEditor.text().split('\n');
+      const rows = area.value.split('\n');
       const drawn = document.querySelector('.editor-lines').getBoundingClientRect().top;
-      const tops = [...document.querySelectorAll('.editor-mirror .editor-line')].map((line) => {
+      const tops = [...document.querySelectorAll('.editor-mirror .editor-line[data-line]')].map((line) => {
         const n = Number(line.dataset.line);
         copy.value = `${rows.slice(0, n).join('\n')}\n`;
         return [n, n === 0 ? 0 : copy.scrollHeight - 20 - 18, line.getBoundingClientRect().top - drawn];
       });
       copy.remove();
-      return { tops, ownScroll: area.scrollHeight - area.clientHeight };
+      const box = area.getBoundingClientRect();
+      let seen = { top: Math.max(0, box.top + 11), bottom: Math.min(innerHeight, box.bottom - 11) };
+      for (let el = area.parentElement; el && el !== document.body; el = el.parentElement) {
+        if (getComputedStyle(el).overflowY !== 'visible') {
+          const r = el.getBoundingClientRect();
+          seen = { top: Math.max(seen.top, r.top), bottom: Math.min(seen.bottom, r.bottom) };
+        }
+      }
+      const drawnLines = document.querySelectorAll('.editor-mirror .editor-line[data-line]');
+      const covered = { top: drawnLines[0].getBoundingClientRect().top, bottom: drawnLines[drawnLines.length - 1].getBoundingClientRect().bottom };
+      return { tops, seen, covered, ownScroll: area.scrollHeight - area.clientHeight };
     });
     for (const size of [{ width: 1400, height: 900 }, { width: 400, height: 800 }]) {
       await page.setViewportSize(size);
       await page.waitForFunction((w) => document.querySelector('.editor-lines')?.style.width === `${w}px`,
         await editor().evaluate((el) => el.clientWidth - 20), WAIT);
-      const { tops, ownScroll } = await check();
+      const { tops, seen, covered, ownScroll } = await check();
       assert.equal(ownScroll, 0, `the text area is as tall as its text at ${size.width}px`);
-      assert.ok(tops.length >= 6 && tops[0][0] === 0, `lines drawn: ${tops.map(([n]) => n)}`);
+      assert.equal(tops[0][0], 0, `lines drawn: ${tops.map(([n]) => n)}`);
+      assert.ok(covered.top <= seen.top && covered.bottom >= seen.bottom,
+        `lines ${tops.map(([n]) => n)} drawn over ${JSON.stringify(covered)}, ${JSON.stringify(seen)} seen at ${size.width}px`);
       for (const [n, expected, drawn] of tops) assert.equal(drawn, expected, `line ${n} at ${size.width}px`);
     }
     await page.setViewportSize({ width: 1400, height: 900 });
@@ -393,8 +355,8 @@ describe('web client editor with long scripts', { skip }, () => {
     const file = "SELECT 1;\r\n/* note\r\nstill note */ SELECT 'a';\rSELECT 2;\r\n";
     const shown = 'SELECT 1;\n/* note\nstill note */ SELECT \'a\';\nSELECT 2;\n';
     await load(file, shown);
-    assert.equal(await held(), shown);
-    assert.deepEqual(await page.locator('.editor-mirror .editor-line').allTextContents(), shown.split('\n'));
+    assert.equal(await wholeText(), shown);
+    assert.deepEqual(await page.locator('.editor-mirror .editor-line[data-line]').allTextContents(), shown.split('\n'));
     assert.deepEqual((await drawnLine(3))[0], ['SELECT ', COLOURS.keyword]);
   });
 

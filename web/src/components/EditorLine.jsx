@@ -1,4 +1,4 @@
-import { memo } from 'react';
+import { memo, useLayoutEffect, useRef } from 'react';
 import { highlightLine } from '../lib/sql_highlight.js';
 
 const BLANK = /^[ \t]+$/;
@@ -26,13 +26,35 @@ function runsOfColour(spans) {
   return runs;
 }
 
+// Gives `line` one span per run, in place: spans are reused and those left over kept
+// empty and hidden, for Chromium ends a run of typing (one step of the text area's
+// undo) whenever an element leaves the page.
+function paintRuns(line, runs) {
+  runs.forEach((run, i) => {
+    let span = line.children[i];
+    if (!span) {
+      span = document.createElement('span');
+      span.append('');
+      line.append(span);
+    }
+    if (span.firstChild.nodeValue !== run.text) span.firstChild.nodeValue = run.text;
+    if (span.style.color !== run.color) span.style.color = run.color;
+    span.hidden = false;
+  });
+  for (let i = runs.length; i < line.children.length; i += 1) {
+    const span = line.children[i];
+    span.firstChild.nodeValue = '';
+    span.hidden = true;
+  }
+}
+
 // One line of the mirror, coloured from the state it starts in.
 function EditorLine({ number, text, state }) {
-  return (
-    <div className="editor-line" data-line={number}>
-      {runsOfColour(highlightLine(text, state)).map((run, i) => <span key={i} style={{ color: run.color }}>{run.text}</span>)}
-    </div>
-  );
+  const ref = useRef(null);
+  useLayoutEffect(() => paintRuns(ref.current, runsOfColour(highlightLine(text, state))), [text, state]);
+  // (number −1: a line element not needed now, kept hidden)
+  if (number < 0) return <div className="editor-line" ref={ref} hidden />;
+  return <div className="editor-line" data-line={number} ref={ref} />;
 }
 
 export default memo(EditorLine);

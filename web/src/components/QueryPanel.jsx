@@ -40,14 +40,7 @@ export default function QueryPanel({
     }
   }, [hidden, results, selectedResultIdx, error]);
 
-  // Where the caret goes once an accepted completion is in the editor.
   const editorRef = useRef(null);
-  const caretAfterAccept = useRef(null);
-  useLayoutEffect(() => {
-    const at = caretAfterAccept.current;
-    caretAfterAccept.current = null;
-    if (at !== null) editorRef.current?.select(at);
-  }, [sql]);
 
   const edit = (text, caret) => {
     setSql(text);
@@ -56,12 +49,13 @@ export default function QueryPanel({
     setSelected(list.length ? 0 : -1);
   };
 
+  // the word before the caret gives way to the completion as one step of the text
+  // area's undo, which leaves the caret after it
   const accept = (clicked) => {
-    const editor = editorRef.current;
-    const accepted = acceptCompletion(sql, completions, selected, clicked, editor ? editor.selection().start : sql.length);
+    const caret = queryRef.current ? queryRef.current.selectionStart : sql.length;
+    const accepted = acceptCompletion(sql, completions, selected, clicked, caret);
     if (accepted === null) return;
-    caretAfterAccept.current = accepted.caret;
-    setSql(accepted.text);
+    editorRef.current.put(accepted.start, caret, accepted.text.slice(accepted.start, accepted.caret));
     closeList();
   };
 
@@ -77,6 +71,7 @@ export default function QueryPanel({
         <SqlEditor
           sql={sql}
           onEdit={edit}
+          onPut={setSql}
           textRef={queryRef}
           editorRef={editorRef}
           completions={completions}
@@ -88,7 +83,7 @@ export default function QueryPanel({
         />
         <div className="query-buttons">
           {/* the text as the text area will hold it, so its lines are those coloured */}
-          <LoadFileButton onText={(text) => setSql(asEditorText(text))} />
+          <LoadFileButton onText={(text) => editorRef.current.put(0, queryRef.current.value.length, asEditorText(text))} />
           <button type="button" className="btn run" disabled={loading} onClick={onRun}>
             {loading ? '...' : 'Run'}
             <span className="run-hint">Ctrl+S</span>

@@ -1,33 +1,68 @@
 import { useEffect, useImperativeHandle, useLayoutEffect, useRef } from 'react';
+import { LINE_PX, PAD_PX, revealRow } from '../hooks/editor_measure.js';
 import useEditorView from '../hooks/useEditorView.js';
-import useTextWindow from '../hooks/useTextWindow.js';
+import { lineAt } from '../lib/line_index.js';
+import { replaceText } from '../lib/replace_text.js';
 import CompletionPopup from './CompletionPopup.jsx';
 import EditorMirror from './EditorMirror.jsx';
 
 const BLUR_CLOSE_MS = 150;
 
-// A transparent text area laid over a mirror that shows the coloured text. The text
-// area holds the part of the text near the view (see useTextWindow); `editorRef` gets
-// the editor's text and selection as a whole: { text(), selection(), select(start, end) }.
-// The editor's element carries the same as `sqlEditor`, for whoever has only the page.
+// A transparent text area holding the whole text, laid over a mirror that shows it
+// coloured, so that caret placement, input methods, drags, find and undo are the
+// browser's own. `onEdit(text, caret)` gets every edit the user makes; `editorRef` gets
+// `put(start, end, text)`, which replaces a range as one step of the text area's own
+// undo and reports the new text to `onPut(text)`.
 export default function SqlEditor({
-  sql, onEdit, textRef, editorRef, completions, selected, onSelect, onAccept, onClose, onRun,
+  sql, onEdit, onPut, textRef, editorRef, completions, selected, onSelect, onAccept, onClose, onRun,
 }) {
-  const boxRef = useRef(null);
   const mirrorRef = useRef(null);
   const measureRef = useRef(null);
   const blurTimer = useRef(null);
-  const editRef = useRef(null);
-  const view = useEditorView(sql, textRef, measureRef, editRef);
-  const held = useTextWindow({
-    sql, index: view.index, rows: view.rows, view: { first: view.first, end: view.end }, areaRef: textRef, editRef, onEdit,
-  });
-  useImperativeHandle(editorRef, () => held.editor);
+  // the text the text area holds, as last read or given (reading its value copies it)
+  const held = useRef(null);
+  const putting = useRef(false);
+  const revealing = useRef(false);
+  const view = useEditorView(sql, textRef, measureRef);
+
   useLayoutEffect(() => {
-    boxRef.current.sqlEditor = held.editor;
+    if (sql !== held.current) {
+      textRef.current.value = sql;
+      held.current = sql;
+    }
+    // an undo or redo shows where it acted, also when what scrolls is around the editor
+    if (revealing.current && sql === held.current) {
+      revealing.current = false;
+      const line = lineAt(view.index.starts, textRef.current.selectionEnd);
+      let row = 0;
+      for (let i = 0; i < line; i += 1) row += view.rows[i];
+      revealRow(textRef.current, PAD_PX + row * LINE_PX);
+    }
   });
 
+  useImperativeHandle(editorRef, () => ({
+    put: (start, end, text) => {
+      putting.current = true;
+      try {
+        if (!replaceText(textRef.current, start, end, text)) {
+          held.current = textRef.current.value;
+          onPut(held.current);
+        }
+      } finally {
+        putting.current = false;
+      }
+    },
+  }));
+
   useEffect(() => () => clearTimeout(blurTimer.current), []);
+
+  const onChange = (e) => {
+    const area = e.target;
+    held.current = area.value;
+    revealing.current = /^history/.test(e.nativeEvent.inputType ?? '');
+    if (putting.current) onPut(held.current);
+    else onEdit(held.current, area.selectionStart);
+  };
 
   const onKeyDown = (e) => {
     if (e.key === 's' && (e.ctrlKey || e.metaKey)) {
@@ -35,7 +70,7 @@ export default function SqlEditor({
       onRun();
       return;
     }
-    if (held.onKeyDown(e) || completions.length === 0) return;
+    if (completions.length === 0) return;
     if (e.key === 'ArrowDown') {
       e.preventDefault();
       onSelect(Math.min(selected + 1, completions.length - 1));
@@ -61,7 +96,7 @@ export default function SqlEditor({
   };
 
   return (
-    <div className="editor" ref={boxRef}>
+    <div className="editor">
       <EditorMirror ref={mirrorRef} empty={!sql} view={view} />
       <div className="editor-measure" ref={measureRef} aria-hidden="true" />
       <textarea
@@ -73,15 +108,13 @@ export default function SqlEditor({
         autoCorrect="off"
         autoComplete="off"
         aria-label="SQL"
-        onChange={held.onInput}
+        onChange={onChange}
         onKeyDown={onKeyDown}
-        onKeyUp={held.onKeyUp}
-        onMouseDown={held.onMouseDown}
         onScroll={onScroll}
         onBlur={onBlur}
         onFocus={() => clearTimeout(blurTimer.current)}
       />
-      {completions.length > 0 && <CompletionPopup completions={completions} selected={selected} onAccept={onAccept} />}
+      <CompletionPopup completions={completions} selected={selected} onAccept={onAccept} />
     </div>
   );
 }

@@ -21,14 +21,17 @@ export function textMetrics(area, measureBox) {
 export function measureRows(measureBox, lines, width) {
   if (!measureBox) return lines.map(() => 1);
   measureBox.style.width = `${width}px`;
-  const boxes = lines.map((line) => {
+  // the boxes stay, emptied, for the next lines: Chromium ends a run of typing (one step
+  // of the text area's undo) whenever an element or a text leaves the page
+  while (measureBox.children.length < lines.length) {
     const div = document.createElement('div');
-    div.textContent = line;
-    return div;
-  });
-  measureBox.replaceChildren(...boxes);
+    div.append('');
+    measureBox.append(div);
+  }
+  const boxes = [...measureBox.children].slice(0, lines.length);
+  lines.forEach((line, i) => { boxes[i].firstChild.nodeValue = line; });
   const rows = boxes.map((div) => Math.max(1, Math.round(div.getBoundingClientRect().height / LINE_PX)));
-  measureBox.replaceChildren();
+  for (const div of boxes) div.firstChild.nodeValue = '';
   return rows;
 }
 

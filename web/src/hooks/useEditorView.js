@@ -4,8 +4,8 @@ import { indexLines, updateLines } from '../lib/line_index.js';
 import { allRows, linesInRows, rowCounter, updateRows } from '../lib/line_rows.js';
 import { LINE_PX, PAD_PX, measureRows, textMetrics, visibleBand } from './editor_measure.js';
 
-// Rows drawn around the visible ones, enough for a turn of the wheel (the text area
-// holds these and a few more, and each is laid out and painted again on every key).
+// Rows drawn around the visible ones, enough for a turn of the wheel (each is laid out
+// and painted again on every key).
 // The drawn rows stay put until the view comes within half of this of their edge, so
 // scrolling redraws now and then.
 const MARGIN_ROWS = 8;
@@ -16,9 +16,8 @@ const NO_METRICS = { width: 0, charWidth: 0, frame: 2 };
 
 // What the editor's mirror draws and how tall the text area is, for the text `sql`:
 // the line index and the rows of each line follow the text edit by edit, and only the
-// lines near the visible part of the text area are handed out to be drawn. `editRef`
-// may hold the edit that made `sql` ({ text, at, removed, inserted }).
-export default function useEditorView(sql, areaRef, measureRef, editRef) {
+// lines near the visible part of the text area are handed out to be drawn.
+export default function useEditorView(sql, areaRef, measureRef) {
   const [metrics, setMetrics] = useState(NO_METRICS);
   const [band, setBand] = useState({ from: 0, to: FIRST_ROWS });
   // the last index and rows, which the next text or width only brings up to date
@@ -27,15 +26,14 @@ export default function useEditorView(sql, areaRef, measureRef, editRef) {
   const { index, rows } = useMemo(() => {
     const count = rowCounter({ ...metrics, measure: (lines) => measureRows(measureRef.current, lines, metrics.width) });
     const prev = model.current;
-    const edit = editRef.current?.text === sql ? editRef.current : null;
-    const next = prev ? updateLines(prev.index, sql, edit) : indexLines(sql);
+    const next = prev ? updateLines(prev.index, sql) : indexLines(sql);
     model.current = {
       index: next,
       rows: prev && prev.metrics === metrics ? updateRows(prev.rows, next, count) : allRows(next, count),
       metrics,
     };
     return model.current;
-  }, [sql, metrics, measureRef, editRef]);
+  }, [sql, metrics, measureRef]);
 
   const shown = linesInRows(rows, band.from, band.to);
   const contentPx = shown.totalRows * LINE_PX;

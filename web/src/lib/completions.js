@@ -38,11 +38,12 @@ export function suggestCompletions(text, tableNames, viewNames, columns, caret =
 }
 
 // The chosen completion (the clicked one, else the selected one, else the first) in
-// place of the word before the caret: { text, caret } with the caret just after it;
-// null when nothing is offered. Text after the caret is left as it was.
+// place of the word before the caret: { text, start, caret } where the chosen text
+// stands from `start` to the caret just after it; null when nothing is offered. Text
+// after the caret is left as it was.
 export function acceptCompletion(text, completions, selectedIdx, clicked, caret = text.length) {
   if (completions.length === 0) return null;
   const chosen = clicked ?? completions[selectedIdx >= 0 && selectedIdx < completions.length ? selectedIdx : 0];
   const start = caret - wordBefore(text, caret).length;
-  return { text: text.slice(0, start) + chosen + text.slice(caret), caret: start + chosen.length };
+  return { text: text.slice(0, start) + chosen + text.slice(caret), start, caret: start + chosen.length };
 }

@@ -73,7 +73,8 @@ describe('acceptCompletion', () => {
     ['a ', list, 1, undefined, 'a SET'],
   ])('%j with selection %i, caret at the end', (text, completions, selected, clicked, expected) => {
     const accepted = acceptCompletion(text, completions, selected, clicked);
-    expect(accepted).toEqual(expected === null ? null : { text: expected, caret: expected.length });
+    const chosen = clicked ?? completions[Math.max(selected, 0)] ?? '';
+    expect(accepted).toEqual(expected === null ? null : { text: expected, start: expected.length - chosen.length, caret: expected.length });
   });
 
   // "|" marks the caret before and after
@@ -86,6 +87,7 @@ describe('acceptCompletion', () => {
   ])('%j accepting %j', (marked, chosen, expected) => {
     const caret = marked.indexOf('|');
     const accepted = acceptCompletion(marked.replace('|', ''), [chosen], 0, undefined, caret);
-    expect(accepted).toEqual({ text: expected.replace('|', ''), caret: expected.indexOf('|') });
+    const caretAfter = expected.indexOf('|');
+    expect(accepted).toEqual({ text: expected.replace('|', ''), start: caretAfter - chosen.length, caret: caretAfter });
   });
 });

@@ -65,14 +65,11 @@ export function lineAt(starts, pos) {
   return lo;
 }
 
-// `edit`, when the caller knows it ({ at, removed, inserted }: lengths), spares the
-// comparison of the two texts that finds where they differ.
-export function updateLines(index, text, edit = null) {
+export function updateLines(index, text) {
   const old = index.text;
   if (text === old) return { ...index, change: { from: 0, removed: 0, added: 0, scanned: 0 } };
-  const known = edit && text.length - old.length === edit.inserted - edit.removed && edit.at + edit.removed <= old.length;
-  const prefix = known ? edit.at : commonPrefix(old, text);
-  const suffix = known ? old.length - edit.at - edit.removed : commonSuffix(old, text, prefix);
+  const prefix = commonPrefix(old, text);
+  const suffix = commonSuffix(old, text, prefix);
   const oldEnd = old.length - suffix;
   const newEnd = text.length - suffix;
   const shift = text.length - old.length;

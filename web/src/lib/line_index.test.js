@@ -67,26 +67,14 @@ describe('updateLines', () => {
     };
     let text = 'SELECT 1;\n/* a */\n$t$ b $t$\n';
     let index = indexLines(text);
-    // the same edits told where they were made: where that differs from where the two
-    // texts first differ (a piece typed next to the same piece), the index is the same
-    let told = index;
     for (let step = 0; step < 400; step += 1) {
       const at = random(text.length + 1);
       const cut = Math.min(text.length - at, random(4));
       const insert = Array.from({ length: random(3) }, () => pieces[random(pieces.length)]).join('');
       text = text.slice(0, at) + insert + text.slice(at + cut);
       index = updateLines(index, text);
-      told = updateLines(told, text, { at, removed: cut, inserted: insert.length });
       expect(kept(index), `after step ${step}`).toEqual(fresh(text));
-      expect(kept(told), `after step ${step}, told where`).toEqual(fresh(text));
     }
-  });
-
-  // a hint whose lengths cannot make the new text (a stale one, or one for another
-  // text) is not trusted: the texts are compared instead
-  test('an edit hint whose lengths do not add up is set aside', () => {
-    const after = 'a\nb\nXc\nd';
-    expect(kept(updateLines(indexLines('a\nb\nc\nd'), after, { at: 1, removed: 0, inserted: 5 }))).toEqual(fresh(after));
   });
 
   test.each([
