@@ -133,6 +133,31 @@ for (const kind of BROWSERS) {
       assert.deepEqual(cut, [0, 0, 0, 0], 'cells cut short');
     });
 
+    test('the result\'s scroll bar is thin and dark, as on the rest of the page', async () => {
+      // the last test left the large result shown: its box scrolls
+      const strip = await page.evaluate(() => {
+        const box = document.querySelector('.result-box');
+        const r = box.getBoundingClientRect();
+        return { bar: box.offsetWidth - box.clientWidth - 2 * box.clientLeft, x: r.right - 11, y: r.top + 40, width: 10, height: r.height - 80 };
+      });
+      assert.ok(strip.bar <= 8, `a scroll bar ${strip.bar}px wide`);
+      const png = await page.screenshot({ clip: { x: strip.x, y: strip.y, width: strip.width, height: strip.height }, encoding: 'base64' });
+      // the brightest channel of any pixel there, read back through a canvas of the page
+      const brightest = await page.evaluate(async (data) => {
+        const img = new Image();
+        img.src = `data:image/png;base64,${data}`;
+        await img.decode();
+        const canvas = Object.assign(document.createElement('canvas'), { width: img.width, height: img.height });
+        const context = canvas.getContext('2d');
+        context.drawImage(img, 0, 0);
+        const { data: pixels } = context.getImageData(0, 0, img.width, img.height);
+        let most = 0;
+        for (let i = 0; i < pixels.length; i += 4) most = Math.max(most, pixels[i], pixels[i + 1], pixels[i + 2]);
+        return most;
+      }, png);
+      assert.ok(brightest < 0x60, `the brightest pixel by the box's right edge is ${brightest} of 255`);
+    });
+
     test('a small result is drawn whole', { timeout: 120000 }, async () => {
       await page.evaluate(() => {
         const area = document.querySelector('textarea.editor-input');
