@@ -10,6 +10,7 @@
 //   FW_BINARY=<path to fernwhistle> FW_TEST_PG*=... node tests/e2e/web_results_bench.mjs
 // (scripts/bench web_client builds and runs it with its own database)
 import { env, sharedServer } from './web_support.mjs';
+import { customersTable } from './web_bench_tables.mjs';
 import { BROWSERS, openBrowserPage, openSession } from './web_browsers.mjs';
 
 const SMALL = 10000;
@@ -22,15 +23,7 @@ const GOAL_MS = 1000;
 const GOAL_RATIO = 3;
 const GOAL_FRAMES = 2;
 
-const FIXTURE = `
-CREATE TABLE public.customers AS
-SELECT g AS id, 'Customer ' || g AS name,
-       CASE WHEN g % 7 = 0 THEN NULL ELSE 'customer' || g || '@example.com' END AS email,
-       (ARRAY['Lisbon', 'Oslo', 'Kyoto', 'Lima', 'Cork', 'Tartu'])[1 + g % 6] AS city,
-       to_char(date '2024-01-01' + (g % 700), 'YYYY-MM-DD') AS signed_up,
-       g % 11 = 0 AS vip, (g * 37) % 1000 AS points
-FROM generate_series(1, ${LARGE}) AS g;
-`;
+const FIXTURE = customersTable(LARGE);
 const query = (rows) => `select * from customers order by id limit ${rows}`;
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];

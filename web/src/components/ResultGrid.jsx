@@ -2,6 +2,7 @@ import { memo, useLayoutEffect, useMemo, useRef } from 'react';
 import { gridRowsHtml } from '../lib/grid_rows.js';
 import { columnWidths } from '../lib/grid_widths.js';
 import { rowWindow } from '../lib/row_window.js';
+import GridHead from './GridHead.jsx';
 
 // Rows drawn before the first measure of a row's height.
 const FIRST_ROWS = 60;
@@ -76,12 +77,7 @@ function ResultGrid({ columns, rows }) {
         <col className="number" style={{ width: `calc(${numberWidth}ch + ${PADDING_PX}px)` }} />
         {widths.map((w, i) => <col key={i} className="value" style={{ width: `calc(${w}ch + ${PADDING_PX}px)` }} />)}
       </colgroup>
-      <thead>
-        <tr>
-          <th>#</th>
-          {columns.map((c, i) => <th key={i}>{c}</th>)}
-        </tr>
-      </thead>
+      <GridHead columns={columns} />
       <tbody ref={bodyRef} />
     </table>
   );
