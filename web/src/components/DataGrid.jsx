@@ -1,5 +1,6 @@
 import { memo, useMemo } from 'react';
 import { gridRowsHtml } from '../lib/grid_rows.js';
+import GridHead from './GridHead.jsx';
 
 // `firstRow` is the number of the first row; `clip` caps cells at 400px (Browse).
 // `muteBlob` is off in query results, where "[Blob]" looks like any text.
@@ -10,12 +11,7 @@ function DataGrid({ columns, rows, firstRow, clip = false, muteBlob = true }) {
     [rows, firstRow, clip, muteBlob]);
   return (
     <table className={`grid${clip ? ' clipped' : ''}`}>
-      <thead>
-        <tr>
-          <th>#</th>
-          {columns.map((c, i) => <th key={i}>{c}</th>)}
-        </tr>
-      </thead>
+      <GridHead columns={columns} />
       <tbody dangerouslySetInnerHTML={body} />
     </table>
   );

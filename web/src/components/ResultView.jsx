@@ -2,7 +2,7 @@ import { memo } from 'react';
 import { copyGrid } from '../lib/copy_grid.js';
 import { saveTextFile } from '../lib/download.js';
 import { resultFile } from '../lib/result_files.js';
-import DataGrid from './DataGrid.jsx';
+import ResultGrid from './ResultGrid.jsx';
 
 function download(result, format) {
   const { text, type, fileName } = resultFile(result, format);
@@ -28,7 +28,7 @@ function ResultView({ result, showToast }) {
           <button type="button" className="btn-small" onClick={() => download(result, 'sql')}>SQL</button>
         </div>
       </div>
-      <DataGrid columns={columns} rows={rows} firstRow={1} muteBlob={false} />
+      <ResultGrid columns={columns} rows={rows} />
     </div>
   );
 }

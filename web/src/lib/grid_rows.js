@@ -12,11 +12,13 @@ function cellClass(text, muteBlob) {
 
 // `firstRow` is the number of the first row; `clip` adds the whole text as a tooltip
 // (Browse cuts cells at 400px); `muteBlob` is off in query results, where "[Blob]"
-// looks like any text.
-export function gridRowsHtml(rows, firstRow, { clip = false, muteBlob = true } = {}) {
+// looks like any text; `striped` marks every even-numbered row, for a grid that draws
+// only some of its rows (where the rows' places among their siblings say nothing).
+export function gridRowsHtml(rows, firstRow, { clip = false, muteBlob = true, striped = false } = {}) {
   const out = [];
   for (let r = 0; r < rows.length; r += 1) {
-    out.push(`<tr><td class="row-number">${firstRow + r}</td>`);
+    const number = firstRow + r;
+    out.push(`<tr${striped && number % 2 === 0 ? ' class="even"' : ''}><td class="row-number">${number}</td>`);
     for (const cell of rows[r]) {
       const text = escapeHtml(String(cell));
       out.push(`<td class="${cellClass(cell, muteBlob)}"${clip ? ` title="${text}"` : ''}>${text}</td>`);
