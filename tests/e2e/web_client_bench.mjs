@@ -13,18 +13,18 @@
 //   frame is drawn, and beside it the page's own work for it, without the wait for
 //   the frame)
 //   - showing the Query tab again after Browse;
-//   - Run → rows shown, against the browser showing a static page with the same table.
+//   - Run → rows shown (web_results_bench.mjs sets its goals).
 //
 //   FW_BINARY=<path to fernwhistle> FW_TEST_PG*=... node tests/e2e/web_client_bench.mjs
 // (cd web && npm run bench; scripts/bench web_client builds and runs it with its own database)
 import { sharedServer, sleep, env } from './web_support.mjs';
-import { createServer } from 'node:http';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { openBrowser, openPage } from './web_browser.mjs';
 import { openBrowserPage, openSession } from './web_browsers.mjs';
 import { migrationScript } from './web_client_scripts.mjs';
+import { customersTable } from './web_bench_tables.mjs';
 
 const ROWS = 20000;
 // keys typed into each case: its turns of typing, the keys of each turn, and a first
@@ -40,15 +40,7 @@ const SMALL_SCRIPT = 23000;
 const GIVE_UP_MS = 120000;
 const LARGE_SCRIPT = 200000;
 
-const FIXTURE = `
-CREATE TABLE public.customers AS
-SELECT g AS id, 'Customer ' || g AS name,
-       CASE WHEN g % 7 = 0 THEN NULL ELSE 'customer' || g || '@example.com' END AS email,
-       (ARRAY['Lisbon', 'Oslo', 'Kyoto', 'Lima', 'Cork', 'Tartu'])[1 + g % 6] AS city,
-       to_char(date '2024-01-01' + (g % 700), 'YYYY-MM-DD') AS signed_up,
-       g % 11 = 0 AS vip, (g * 37) % 1000 AS points
-FROM generate_series(1, ${ROWS}) AS g;
-`;
+const FIXTURE = customersTable(ROWS);
 const QUERY = 'select * from customers';
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -210,16 +202,19 @@ async function loadFile(page, text) {
   })`);
 }
 
-// Click Run and time until the whole result, `rows` rows, is drawn.
+// Click Run and time until the result of `rows` rows is shown.
 function runToRows(page, rows = ROWS) {
   return page.evaluate(`new Promise((resolve, reject) => {
     const start = performance.now();
     document.querySelector('button.run').click();
     let cleared = false;
     const check = () => {
-      const rows = document.querySelector('.result-box tbody')?.rows.length ?? 0;
-      if (rows === 0) cleared = true;
-      if (cleared && rows === ${rows}) {
+      // the grid draws only the rows near its view: the result is shown once its bar
+      // gives the count and its first row is drawn
+      const count = document.querySelector('.result-bar > span')?.textContent ?? '';
+      const first = document.querySelector('.result-box tbody td.row-number')?.textContent;
+      if (!count.startsWith('${rows} rows ')) cleared = true;
+      if (cleared && count.startsWith('${rows} rows ') && first === '1') {
         ${AFTER_PAINT}.then(() => resolve(performance.now() - start));
       } else if (performance.now() - start > ${GIVE_UP_MS}) {
         reject(new Error('the result was not shown'));
@@ -229,40 +224,6 @@ function runToRows(page, rows = ROWS) {
     };
     requestAnimationFrame(check);
   })`);
-}
-
-// The floor: the same browser loads a static page holding the same table (the same
-// markup and style sheet the client uses) from a plain local file server, and draws it.
-async function staticPage(context, allowed, reply) {
-  const escape = (t) => t.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
-  const head = reply.columns.map((c) => `<th>${escape(c)}</th>`).join('');
-  const body = reply.rows.map((row, i) => `<tr><td class="row-number">${i + 1}</td>${
-    row.map((c) => `<td class="value${c === 'null' ? ' cell-null' : ''}">${escape(c)}</td>`).join('')}</tr>`).join('');
-  const html = `<!doctype html><html lang="en"><head><meta charset="UTF-8"><link rel="stylesheet" href="${reply.sheet}">`
-    + `</head><body><div id="root"><div class="result-box" style="height:100vh"><table class="grid"><thead><tr><th>#</th>${head}`
-    + `</tr></thead><tbody>${body}</tbody></table></div></div>`
-    + `<script>addEventListener('load', () => { ${AFTER_PAINT}.then(() => { window.fwShown = performance.now(); }); });</script>`
-    + '</body></html>';
-  const files = createServer((req, res) => {
-    res.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
-    res.end(html);
-  });
-  await new Promise((resolve) => files.listen(0, '127.0.0.1', resolve));
-  const origin = `http://127.0.0.1:${files.address().port}`;
-  allowed.push(origin);
-  const page = await context.newPage();
-  const times = [];
-  try {
-    for (let i = 0; i < RUNS; i += 1) {
-      await page.goto(`${origin}/`, { timeout: 300000 });
-      await page.waitForFunction(() => window.fwShown !== undefined, null, { timeout: 300000 });
-      times.push(await page.evaluate(() => window.fwShown));
-    }
-  } finally {
-    await page.close();
-    files.close();
-  }
-  return median(times);
 }
 
 // The key cases of the editor and of the plain text areas: name → the medians of their
@@ -358,8 +319,7 @@ async function main() {
   }
   const session = await openBrowser({ pg: sharedServer(), database: `fw_web_bench_${process.pid}`, fixture: FIXTURE });
   try {
-    const { server, allowed } = session;
-    const { context, outside, page, pageErrors } = await openPage(session);
+    const { outside, page, pageErrors } = await openPage(session);
     await page.locator('.list-entry', { hasText: 'customers' }).click();
     await page.locator('.panel-subtitle', { hasText: `of ${ROWS.toLocaleString('en-US')} rows` }).waitFor();
     await clickTab(page, 'Query');
@@ -402,11 +362,6 @@ async function main() {
     }
     const switchBack = median(switches);
 
-    const reply = await (await fetch(`${server.base}/api/query`, {
-      method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ sql: QUERY }),
-    })).json();
-    const sheet = await page.evaluate(() => document.querySelector('link[rel=stylesheet]').getAttribute('href'));
-    const floor = await staticPage(context, allowed, { ...reply.results[0], sheet: server.base + sheet });
     if (outside.length) throw new Error(`requests to other hosts: ${outside.join(' ')}`);
     if (pageErrors.length) throw new Error(`errors in the page: ${pageErrors.join(' ')}`);
 
@@ -417,8 +372,7 @@ async function main() {
     console.log(`  keystroke, a 1-row result shown ${ms(keyBare)}   (baseline, ${KEYS} keys, the two in turns)`);
     console.log(`  keystroke, result shown         ${ms(keyShown)}   ${(keyShown / keyBare).toFixed(2)}× baseline, goal ≤ 1.25×: ${verdict(keyShown <= 1.25 * keyBare)}`);
     console.log(`  Browse → Query tab shown        ${ms(switchBack)}   goal ≤ 100 ms: ${verdict(switchBack <= 100)}`);
-    console.log(`  static page with the table      ${ms(floor)}   (floor, ${RUNS} loads)`);
-    console.log(`  Run → rows shown                ${ms(run)}   ${(run / floor).toFixed(2)}× floor, goal ≤ 2×: ${verdict(run <= 2 * floor)}`);
+    console.log(`  Run → rows shown                ${ms(run)}   (the results benchmark has its goals)`);
   } finally {
     await session.close();
   }
