@@ -67,6 +67,11 @@ class Connection {
   // Prepares a named statement for `query_prepared` and pipelined batches.
   void prepare(const std::string& name, const std::string& sql, int param_count);
 
+  // Where the session stands between statements: outside a transaction block, inside one,
+  // inside one that failed (only ROLLBACK ends it), or unknown (the connection is lost).
+  enum class TransactionState { Idle, Open, Failed, Unknown };
+  TransactionState transaction_state() const;
+
   // A setting the server reports to the client (server_encoding, client_encoding, ...) as
   // it stands now; empty when the server reports none by that name.
   std::string server_setting(const std::string& name) const;
