@@ -9,6 +9,7 @@
 #include "app/app.hpp"
 #include "app/client.hpp"
 #include "platform/pg/connection.hpp"
+#include "platform/runtime/memory.hpp"
 
 namespace fw {
 
@@ -66,18 +67,15 @@ void fill_columns(const pg::Result& rows, const std::vector<Table*>& relations) 
 }
 
 void fill_counts(pg::Connection& client, const std::vector<Table*>& relations) {
-  // Each count has its own sync, so a failing one stays isolated.
+  // Each count has its own sync, so a failing one stays isolated; each answer is read as
+  // it comes and freed, so the batch never holds them all.
   std::vector<pg::Connection::BatchItem> items;
   items.reserve(relations.size());
-  for (const Table* t : relations) items.push_back({count_statement(*t), {}, {}});
-  std::vector<pg::Connection::BatchOutcome> outcomes;
-  try {
-    outcomes = client.run_batch(items);
-  } catch (const pg::Error&) {
-    outcomes.assign(items.size(), {});
-  }
-  for (std::size_t i = 0; i < relations.size(); ++i)
-    relations[i]->row_count = outcomes[i].ok ? count_of(outcomes[i].result) : 0;
+  for (const Table* t : relations) items.push_back({count_statement(*t), {}});
+  for (Table* t : relations) t->row_count = 0;
+  client.run_batch(items, [&](std::size_t i, const pg::Result* result) {
+    if (result != nullptr) relations[i]->row_count = count_of(*result);
+  });
 }
 
 CatalogLists relation_lists(const pg::Result& rows) {
@@ -103,32 +101,30 @@ CatalogLists relation_lists(const pg::Result& rows) {
 }  // namespace
 
 CatalogLists load_catalog(pg::Connection& client) {
-  std::vector<pg::Connection::BatchOutcome> first;
+  // A lost connection fails the load with the reason it ended: the counts that did not
+  // come would all read 0.
   try {
-    first = client.run_batch({{CATALOG_STATEMENT, {}, {}}, {COLUMNS_STATEMENT, {}, {}}});
-  } catch (const pg::Error&) {
-    first.assign(2, {});
-  }
-  pg::Result rows;
-  if (first[0].ok) {
-    rows = std::move(first[0].result);
-  } else {
+    pg::Result rows, columns;
+    client.run_batch({{CATALOG_STATEMENT, {}}, {COLUMNS_STATEMENT, {}}},
+                     [&](std::size_t i, const pg::Result* result) {
+                       if (result != nullptr) (i == 0 ? rows : columns) = *result;
+                     });
     // The pipeline keeps no error text: run the statement alone for its error.
-    try {
-      rows = client.query(CATALOG_STATEMENT);
-    } catch (const pg::Error& error) {
-      throw to_app_error(error);
-    }
+    if (rows.raw() == nullptr) rows = client.query(CATALOG_STATEMENT);
+    CatalogLists lists = relation_lists(rows);
+    rows = pg::Result();
+    // Tables first, then views, as the load has always counted them.
+    std::vector<Table*> relations;
+    relations.reserve(lists.tables.size() + lists.views.size());
+    for (auto& t : lists.tables) relations.push_back(&t);
+    for (auto& v : lists.views) relations.push_back(&v);
+    if (columns.raw() != nullptr) fill_columns(columns, relations);
+    columns = pg::Result();
+    fill_counts(client, relations);
+    return lists;
+  } catch (const pg::Error& error) {
+    throw to_app_error(error);
   }
-  CatalogLists lists = relation_lists(rows);
-  // Tables first, then views, as the load has always counted them.
-  std::vector<Table*> relations;
-  relations.reserve(lists.tables.size() + lists.views.size());
-  for (auto& t : lists.tables) relations.push_back(&t);
-  for (auto& v : lists.views) relations.push_back(&v);
-  if (first[1].ok) fill_columns(first[1].result, relations);
-  fill_counts(client, relations);
-  return lists;
 }
 
 void App::connect(ConnectionConfig cfg) {
@@ -137,6 +133,9 @@ void App::connect(ConnectionConfig cfg) {
   Catalog loaded{cfg.host, cfg.port, cfg.database, std::move(lists.tables), std::move(lists.views)};
   config = std::move(cfg);
   catalog = std::move(loaded);
+  // The load's results and buffers are freed by now, but the heap keeps the pages they
+  // took (tens of megabytes for a large catalog) until a later reply happens to trim it.
+  runtime::trim_heaps();
 }
 
 }  // namespace fw

@@ -80,17 +80,17 @@ class Connection {
   void on_broken(std::function<void(const Error&)> callback);
 
   // Sends many statements without waiting for each answer (pipeline mode), each
-  // followed by its own sync so that one failure does not abort the others.
+  // followed by its own sync so that one failure does not abort the others. Each
+  // statement's outcome goes to `on_outcome` as it arrives, in order: its index and its
+  // result, or null when it failed. The result is freed once the call returns, so a batch
+  // holds one result at a time however many statements it has. A connection lost on the
+  // way throws (kind Closed, with the reason it ended) after the outcomes that came.
   struct BatchItem {
-    std::string sql;            // a statement text, or
-    std::string prepared_name;  // the name of a prepared statement
+    std::string sql;
     Params params;
   };
-  struct BatchOutcome {
-    Result result;  // valid when ok
-    bool ok = false;
-  };
-  std::vector<BatchOutcome> run_batch(const std::vector<BatchItem>& items);
+  using BatchOutcome = std::function<void(std::size_t index, const Result* result)>;
+  void run_batch(const std::vector<BatchItem>& items, const BatchOutcome& on_outcome);
 
   pg_conn* raw() const { return conn_.get(); }
 
