@@ -83,8 +83,4 @@ Result Connection::query_one(const std::string& sql, const Params& params) {
   return r;
 }
 
-void Connection::prepare(const std::string& name, const std::string& sql, int param_count) {
-  checked(Result(PQprepare(raw(), name.c_str(), whole_text(sql).c_str(), param_count, nullptr)));
-}
-
 }  // namespace pg

@@ -64,9 +64,6 @@ class Connection {
   // data discarded, and the exception goes on.
   void copy_out(const std::string& sql, const std::function<void(std::string_view)>& on_data);
 
-  // Prepares a named statement for `query_prepared` and pipelined batches.
-  void prepare(const std::string& name, const std::string& sql, int param_count);
-
   // Where the session stands between statements: outside a transaction block, inside one,
   // inside one that failed (only ROLLBACK ends it), or unknown (the connection is lost).
   enum class TransactionState { Idle, Open, Failed, Unknown };
