@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <functional>
-#include <optional>
 #include <vector>
 
 #include "app/app.hpp"
@@ -64,10 +63,10 @@ void run_statements(const App& app, const std::string& sql, const RunStatement& 
   const pg::CancelScope cancellable(cancel, client);
   const std::vector<std::string> statements = split_statements(text);
   const std::size_t n = statements.size();
-  // The statement that began the transaction block the session is in, if it is in one.
-  // Each run has a connection of its own, so a transaction cannot outlive the run: one
-  // that is open when the run ends is lost, and the run must say so.
-  std::optional<std::size_t> began;
+  // The statement that began the transaction block the session is in; n when it is in
+  // none. Each run has a connection of its own, so a transaction cannot outlive the run:
+  // one that is open when the run ends is lost, and the run must say so.
+  std::size_t began = n;
   for (std::size_t i = 0; i < n; ++i) {
     stop_if_cancelled(cancel);
     try {
@@ -80,21 +79,21 @@ void run_statements(const App& app, const std::string& sql, const RunStatement& 
           statement_failure_text(i + 1, n, statements[i], to_app_error(error).display_text());
       const TransactionState state = client.transaction_state();
       if (state == TransactionState::Open || state == TransactionState::Failed ||
-          (state == TransactionState::Unknown && began)) {
-        failure += failed_inside_text(began.value_or(i) + 1, n);
+          (state == TransactionState::Unknown && began < n)) {
+        failure += failed_inside_text((began < n ? began : i) + 1, n);
         roll_back(client);
       }
       throw AppError::message(std::move(failure));
     }
     if (client.transaction_state() == TransactionState::Idle) {
-      began.reset();
-    } else if (!began) {
+      began = n;
+    } else if (began == n) {
       began = i;
     }
   }
-  if (began) {
+  if (began < n) {
     roll_back(client);
-    throw AppError::message(left_open_text(*began + 1, n, statements[*began]));
+    throw AppError::message(left_open_text(began + 1, n, statements[began]));
   }
 }
 
