@@ -51,18 +51,32 @@ std::string relation_id(std::string_view schema, std::string_view name) {
   return id;
 }
 
+// Each relation's columns are counted first and reserved at their exact number: a list
+// grown name by name would leave twice its size and its old buffers behind, for every
+// relation of a large catalog.
 void fill_columns(const pg::Result& rows, const std::vector<Table*>& relations) {
-  std::unordered_map<std::string, Table*> by_id;
-  by_id.reserve(relations.size());
-  for (Table* t : relations) by_id.emplace(relation_id(t->schema, t->name), t);
   if (rows.column_count() < 3) return;
+  std::unordered_map<std::string, std::size_t> by_id;
+  by_id.reserve(relations.size());
+  for (std::size_t i = 0; i < relations.size(); ++i)
+    by_id.emplace(relation_id(relations[i]->schema, relations[i]->name), i);
+  constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> owner(static_cast<std::size_t>(rows.row_count()), NONE);
+  std::vector<std::size_t> counts(relations.size(), 0);
   std::string id;
   for (int row = 0; row < rows.row_count(); ++row) {
     // A name not readable as text is left out.
     if (rows.is_null(row, 0) || rows.is_null(row, 1) || rows.is_null(row, 2)) continue;
     id.assign(rows.text(row, 0)).append(1, '\0').append(rows.text(row, 1));
     const auto it = by_id.find(id);
-    if (it != by_id.end()) it->second->columns.emplace_back(rows.text(row, 2));
+    if (it == by_id.end()) continue;
+    owner[static_cast<std::size_t>(row)] = it->second;
+    ++counts[it->second];
+  }
+  for (std::size_t i = 0; i < relations.size(); ++i) relations[i]->columns.reserve(counts[i]);
+  for (int row = 0; row < rows.row_count(); ++row) {
+    const std::size_t i = owner[static_cast<std::size_t>(row)];
+    if (i != NONE) relations[i]->columns.emplace_back(rows.text(row, 2));
   }
 }
 
@@ -78,22 +92,32 @@ void fill_counts(pg::Connection& client, const std::vector<Table*>& relations) {
   });
 }
 
+// The type of each row that makes a relation, or empty.
+std::string_view relation_type(const pg::Result& rows, int row) {
+  if (rows.column_count() < 3 || rows.is_null(row, 0) || rows.is_null(row, 1) ||
+      rows.is_null(row, 2))
+    return {};
+  return rows.text(row, 0);
+}
+
 CatalogLists relation_lists(const pg::Result& rows) {
   CatalogLists lists;
+  // Reserved at their exact sizes, as the lists are kept for the whole run.
+  std::size_t views = 0, tables = 0;
   for (int row = 0; row < rows.row_count(); ++row) {
-    if (rows.column_count() < 3 || rows.is_null(row, 0) || rows.is_null(row, 1) ||
-        rows.is_null(row, 2)) {
-      continue;
-    }
+    const std::string_view type = relation_type(rows, row);
+    views += type == "VIEW";
+    tables += type == "BASE TABLE";
+  }
+  lists.views.reserve(views);
+  lists.tables.reserve(tables);
+  for (int row = 0; row < rows.row_count(); ++row) {
+    const std::string_view type = relation_type(rows, row);
+    if (type != "VIEW" && type != "BASE TABLE") continue;
     Table table;
     table.schema = std::string(rows.text(row, 1));
     table.name = std::string(rows.text(row, 2));
-    const std::string_view type = rows.text(row, 0);
-    if (type == "VIEW") {
-      lists.views.push_back(std::move(table));
-    } else if (type == "BASE TABLE") {
-      lists.tables.push_back(std::move(table));
-    }
+    (type == "VIEW" ? lists.views : lists.tables).push_back(std::move(table));
   }
   return lists;
 }
@@ -128,13 +152,17 @@ CatalogLists load_catalog(pg::Connection& client) {
 }
 
 void App::connect(ConnectionConfig cfg) {
-  pg::Connection client = open_connection(cfg, SessionUse::Statements);
-  CatalogLists lists = load_catalog(client);
+  CatalogLists lists;
+  {
+    pg::Connection client = open_connection(cfg, SessionUse::Statements);
+    lists = load_catalog(client);
+  }
   Catalog loaded{cfg.host, cfg.port, cfg.database, std::move(lists.tables), std::move(lists.views)};
   config = std::move(cfg);
   catalog = std::move(loaded);
-  // The load's results and buffers are freed by now, but the heap keeps the pages they
-  // took (tens of megabytes for a large catalog) until a later reply happens to trim it.
+  // The load's results and the connection's buffers are freed by now, but the heap keeps
+  // the pages they took (tens of megabytes for a large catalog) until a later reply
+  // happens to trim it.
   runtime::trim_heaps();
 }
 
