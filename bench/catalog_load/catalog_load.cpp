@@ -1,7 +1,8 @@
 // The catalog load against its floor: one hand-written statement that counts every
 // relation and gathers its columns, with its own connection. Both run on loopback and
 // through a delaying proxy, for a small and a large catalog; each figure is the median
-// of a few runs, the two forms taking turns.
+// of a few runs, the two forms taking turns. Then the memory that the program itself
+// holds at rest in each front end once it has loaded 10 and 10,000 tables.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "app/app.hpp"
 #include "app/client.hpp"
 #include "delay_proxy.hpp"
+#include "resident_memory.hpp"
 #include "platform/pg/connection.hpp"
 #include "test_server.hpp"
 #include "platform/pg/client_environment.hpp"
@@ -19,6 +21,7 @@
 namespace {
 
 constexpr const char* DATABASE = "fw_bench_catalog";
+constexpr const char* MEMORY_DATABASE = "fw_bench_catalog_memory";
 constexpr int RUNS = 3;
 
 // Everything the load gathers, in one statement: what the server cannot do faster for
@@ -46,15 +49,16 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// Relations 0..count-1: one in twenty a view, the rest tables of 5 to 20 columns
-// holding up to 19 rows. Built in chunks so that no transaction holds too many locks.
-void build_catalog(const fw::ConnectionConfig& cfg, int from, int to) {
+// Relations from..to-1: with `views`, one in twenty a view, the rest tables of 5 to 20
+// columns holding up to 19 rows. Built in chunks so that no transaction holds too many
+// locks.
+void build_catalog(const fw::ConnectionConfig& cfg, int from, int to, bool views = true) {
   auto conn = fw::open_connection(cfg);
   constexpr int CHUNK = 250;
   for (int start = from; start < to; start += CHUNK) {
     const int end = std::min(to, start + CHUNK);
     conn.execute("DO $$ BEGIN FOR i IN " + std::to_string(start) + ".." + std::to_string(end - 1) +
-                 " LOOP IF i % 20 = 19 THEN"
+                 " LOOP IF " + (views ? "i % 20 = 19" : "false") + " THEN"
                  "   EXECUTE format('CREATE VIEW v%s AS SELECT * FROM t%s', i, i - 1);"
                  " ELSE"
                  "   EXECUTE format('CREATE TABLE t%s (id int, %s)', i,"
@@ -112,6 +116,30 @@ void report(int relations, const char* path, const char* goal, const fw::Connect
               same ? "" : "CATALOG DIFFERS FROM THE FLOOR'S");
 }
 
+// The resident size of each front end at rest after loading 10 tables and 10,000:
+// the large catalog may cost at most MEMORY_GOAL_MB more than the small one.
+void memory_at_rest(const fw::ConnectionConfig& admin) {
+  constexpr double MEMORY_GOAL_MB = 25;
+  const fw::ConnectionConfig cfg = bench::fresh_database(admin, MEMORY_DATABASE);
+  const std::pair<const char*, bench::FrontEnd> front_ends[] = {
+      {"terminal", bench::FrontEnd::Terminal}, {"web", bench::FrontEnd::Web}};
+  double small[2] = {}, large[2] = {};
+  build_catalog(cfg, 0, 10, false);
+  for (int i = 0; i < 2; ++i)
+    small[i] = bench::resident_mb_at_rest(FW_BINARY_PATH, front_ends[i].second, cfg, 10);
+  build_catalog(cfg, 10, 10000, false);
+  for (int i = 0; i < 2; ++i)
+    large[i] = bench::resident_mb_at_rest(FW_BINARY_PATH, front_ends[i].second, cfg, 10000);
+  std::printf("\nmemory at rest after the catalog load (resident size)\n");
+  std::printf("%-9s %11s %13s %11s  %s\n", "front end", "10 tables", "10000 tables", "more by",
+              "goal");
+  for (int i = 0; i < 2; ++i) {
+    const double more = large[i] - small[i];
+    std::printf("%-9s %8.1f MB %10.1f MB %8.1f MB  <=%.0f MB %s\n", front_ends[i].first, small[i],
+                large[i], more, MEMORY_GOAL_MB, more <= MEMORY_GOAL_MB ? "" : "ABOVE THE GOAL");
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -135,7 +163,9 @@ int main() {
       report(relations, label.c_str(), ms == 20 ? "<=1.25x" : "", via);
     }
   }
+  memory_at_rest(admin);
   auto conn = fw::open_connection(admin);
   conn.execute(std::string("DROP DATABASE IF EXISTS ") + DATABASE + " WITH (FORCE)");
+  conn.execute(std::string("DROP DATABASE IF EXISTS ") + MEMORY_DATABASE + " WITH (FORCE)");
   return 0;
 }

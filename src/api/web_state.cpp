@@ -25,6 +25,8 @@ BlockingThreads blocking_threads(runtime::Runtime& rt) {
 
 WebState make_web_state(App app, std::optional<ConnectionConfig> config, BlockingThreads threads) {
   auto both = std::make_shared<AppAndReplies>(std::move(app));
+  // What building the replies of a large catalog freed goes back, as the load's did.
+  runtime::trim_heaps();
   return WebState{
       std::shared_ptr<runtime::AsyncMutex<App>>(both, &both->app),
       std::make_shared<runtime::AsyncMutex<std::optional<ConnectionConfig>>>(std::move(config)),
@@ -53,6 +55,7 @@ asio::awaitable<std::optional<std::string>> ensure_connected(WebState state) {
     co_await run_blocking(state.blocking, [&] {
       app->connect(*config);
       state.replies->tables = tables_reply(*app);
+      runtime::trim_heaps();
     });
   } catch (const AppError& e) {
     failure = e.display_text();

@@ -34,6 +34,8 @@ class App {
 
   // The catalog table or view with exactly this schema and name (tables first).
   const Table* find_table(const std::string& schema, const std::string& name) const;
+  // View when the catalog lists the relation among its views, else Table.
+  RelationKind kind_of(const Table& table) const;
   QueryResult fetch_page(const Table& table, std::uint64_t offset, std::uint64_t limit) const;
   QueryResult fetch_all(const Table& table) const;
   // The rows of the whole table, or of one page, handed to `sink` as they arrive, on a

@@ -9,6 +9,7 @@
 #include "app/app.hpp"
 #include "app/client.hpp"
 #include "platform/pg/connection.hpp"
+#include "platform/runtime/memory.hpp"
 
 namespace fw {
 
@@ -50,52 +51,73 @@ std::string relation_id(std::string_view schema, std::string_view name) {
   return id;
 }
 
+// Each relation's columns are counted first and reserved at their exact number: a list
+// grown name by name would leave twice its size and its old buffers behind, for every
+// relation of a large catalog.
 void fill_columns(const pg::Result& rows, const std::vector<Table*>& relations) {
-  std::unordered_map<std::string, Table*> by_id;
-  by_id.reserve(relations.size());
-  for (Table* t : relations) by_id.emplace(relation_id(t->schema, t->name), t);
   if (rows.column_count() < 3) return;
+  std::unordered_map<std::string, std::size_t> by_id;
+  by_id.reserve(relations.size());
+  for (std::size_t i = 0; i < relations.size(); ++i)
+    by_id.emplace(relation_id(relations[i]->schema, relations[i]->name), i);
+  constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> owner(static_cast<std::size_t>(rows.row_count()), NONE);
+  std::vector<std::size_t> counts(relations.size(), 0);
   std::string id;
   for (int row = 0; row < rows.row_count(); ++row) {
     // A name not readable as text is left out.
     if (rows.is_null(row, 0) || rows.is_null(row, 1) || rows.is_null(row, 2)) continue;
     id.assign(rows.text(row, 0)).append(1, '\0').append(rows.text(row, 1));
     const auto it = by_id.find(id);
-    if (it != by_id.end()) it->second->columns.emplace_back(rows.text(row, 2));
+    if (it == by_id.end()) continue;
+    owner[static_cast<std::size_t>(row)] = it->second;
+    ++counts[it->second];
+  }
+  for (std::size_t i = 0; i < relations.size(); ++i) relations[i]->columns.reserve(counts[i]);
+  for (int row = 0; row < rows.row_count(); ++row) {
+    const std::size_t i = owner[static_cast<std::size_t>(row)];
+    if (i != NONE) relations[i]->columns.emplace_back(rows.text(row, 2));
   }
 }
 
 void fill_counts(pg::Connection& client, const std::vector<Table*>& relations) {
-  // Each count has its own sync, so a failing one stays isolated.
+  // Each count has its own sync, so a failing one stays isolated; each answer is read as
+  // it comes and freed, so the batch never holds them all.
   std::vector<pg::Connection::BatchItem> items;
   items.reserve(relations.size());
-  for (const Table* t : relations) items.push_back({count_statement(*t), {}, {}});
-  std::vector<pg::Connection::BatchOutcome> outcomes;
-  try {
-    outcomes = client.run_batch(items);
-  } catch (const pg::Error&) {
-    outcomes.assign(items.size(), {});
-  }
-  for (std::size_t i = 0; i < relations.size(); ++i)
-    relations[i]->row_count = outcomes[i].ok ? count_of(outcomes[i].result) : 0;
+  for (const Table* t : relations) items.push_back({count_statement(*t), {}});
+  for (Table* t : relations) t->row_count = 0;
+  client.run_batch(items, [&](std::size_t i, const pg::Result* result) {
+    if (result != nullptr) relations[i]->row_count = count_of(*result);
+  });
+}
+
+// The type of each row that makes a relation, or empty.
+std::string_view relation_type(const pg::Result& rows, int row) {
+  if (rows.column_count() < 3 || rows.is_null(row, 0) || rows.is_null(row, 1) ||
+      rows.is_null(row, 2))
+    return {};
+  return rows.text(row, 0);
 }
 
 CatalogLists relation_lists(const pg::Result& rows) {
   CatalogLists lists;
+  // Reserved at their exact sizes, as the lists are kept for the whole run.
+  std::size_t views = 0, tables = 0;
   for (int row = 0; row < rows.row_count(); ++row) {
-    if (rows.column_count() < 3 || rows.is_null(row, 0) || rows.is_null(row, 1) ||
-        rows.is_null(row, 2)) {
-      continue;
-    }
+    const std::string_view type = relation_type(rows, row);
+    views += type == "VIEW";
+    tables += type == "BASE TABLE";
+  }
+  lists.views.reserve(views);
+  lists.tables.reserve(tables);
+  for (int row = 0; row < rows.row_count(); ++row) {
+    const std::string_view type = relation_type(rows, row);
+    if (type != "VIEW" && type != "BASE TABLE") continue;
     Table table;
     table.schema = std::string(rows.text(row, 1));
     table.name = std::string(rows.text(row, 2));
-    const std::string_view type = rows.text(row, 0);
-    if (type == "VIEW") {
-      lists.views.push_back(std::move(table));
-    } else if (type == "BASE TABLE") {
-      lists.tables.push_back(std::move(table));
-    }
+    (type == "VIEW" ? lists.views : lists.tables).push_back(std::move(table));
   }
   return lists;
 }
@@ -103,40 +125,45 @@ CatalogLists relation_lists(const pg::Result& rows) {
 }  // namespace
 
 CatalogLists load_catalog(pg::Connection& client) {
-  std::vector<pg::Connection::BatchOutcome> first;
+  // A lost connection fails the load with the reason it ended: the counts that did not
+  // come would all read 0.
   try {
-    first = client.run_batch({{CATALOG_STATEMENT, {}, {}}, {COLUMNS_STATEMENT, {}, {}}});
-  } catch (const pg::Error&) {
-    first.assign(2, {});
-  }
-  pg::Result rows;
-  if (first[0].ok) {
-    rows = std::move(first[0].result);
-  } else {
+    pg::Result rows, columns;
+    client.run_batch({{CATALOG_STATEMENT, {}}, {COLUMNS_STATEMENT, {}}},
+                     [&](std::size_t i, const pg::Result* result) {
+                       if (result != nullptr) (i == 0 ? rows : columns) = *result;
+                     });
     // The pipeline keeps no error text: run the statement alone for its error.
-    try {
-      rows = client.query(CATALOG_STATEMENT);
-    } catch (const pg::Error& error) {
-      throw to_app_error(error);
-    }
+    if (rows.raw() == nullptr) rows = client.query(CATALOG_STATEMENT);
+    CatalogLists lists = relation_lists(rows);
+    rows = pg::Result();
+    // Tables first, then views, as the load has always counted them.
+    std::vector<Table*> relations;
+    relations.reserve(lists.tables.size() + lists.views.size());
+    for (auto& t : lists.tables) relations.push_back(&t);
+    for (auto& v : lists.views) relations.push_back(&v);
+    if (columns.raw() != nullptr) fill_columns(columns, relations);
+    columns = pg::Result();
+    fill_counts(client, relations);
+    return lists;
+  } catch (const pg::Error& error) {
+    throw to_app_error(error);
   }
-  CatalogLists lists = relation_lists(rows);
-  // Tables first, then views, as the load has always counted them.
-  std::vector<Table*> relations;
-  relations.reserve(lists.tables.size() + lists.views.size());
-  for (auto& t : lists.tables) relations.push_back(&t);
-  for (auto& v : lists.views) relations.push_back(&v);
-  if (first[1].ok) fill_columns(first[1].result, relations);
-  fill_counts(client, relations);
-  return lists;
 }
 
 void App::connect(ConnectionConfig cfg) {
-  pg::Connection client = open_connection(cfg, SessionUse::Statements);
-  CatalogLists lists = load_catalog(client);
+  CatalogLists lists;
+  {
+    pg::Connection client = open_connection(cfg, SessionUse::Statements);
+    lists = load_catalog(client);
+  }
   Catalog loaded{cfg.host, cfg.port, cfg.database, std::move(lists.tables), std::move(lists.views)};
   config = std::move(cfg);
   catalog = std::move(loaded);
+  // The load's results and the connection's buffers are freed by now, but the heap keeps
+  // the pages they took (tens of megabytes for a large catalog) until a later reply
+  // happens to trim it.
+  runtime::trim_heaps();
 }
 
 }  // namespace fw

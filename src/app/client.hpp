@@ -10,7 +10,9 @@
 namespace fw {
 
 // "host=... port=... dbname=... user=..." and "password=..." when one is set; values
-// are quoted the libpq way where they need it.
+// are quoted the libpq way where they need it. Connecting does not use it: the values go
+// to the client library as keyword/value pairs (open_connection), which no value can
+// break out of.
 std::string connection_string(const ConnectionConfig& config);
 
 // The server settings given at the start of a connection for `use`.

@@ -41,7 +41,7 @@ void App::stream_query(const std::string& sql, ResultSink& sink, Cancellation* c
 
 void App::stream_rows(const Table& table, std::optional<RowRange> page, ResultSink& sink,
                       Cancellation* cancel) const {
-  const std::string statement = table_read_statement(table, page);
+  const std::string statement = table_read_statement(table, kind_of(table), page);
   stop_if_cancelled(cancel);
   pg::Connection client = open_client(SessionUse::Reads);
   const pg::CancelScope cancellable(cancel, client);

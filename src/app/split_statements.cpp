@@ -41,22 +41,19 @@ std::size_t past_dollar_quote(std::string_view sql, std::size_t pos) {
   const std::vector<char32_t> delimiter =
       utf8::decode_all_replacing(sql.substr(pos, tag_end + 1 - pos));
 
-  // Knuth-Morris-Pratt over the characters of the body, so that a long tag with many
-  // near matches stays linear.
-  const std::size_t m = delimiter.size();
-  std::vector<std::size_t> fallback(m, 0);
-  for (std::size_t i = 1, k = 0; i < m; ++i) {
-    while (k > 0 && delimiter[i] != delimiter[k]) k = fallback[k - 1];
-    if (delimiter[i] == delimiter[k]) ++k;
-    fallback[i] = k;
-  }
+  // A dollar sign stands only at the delimiter's two ends, so no part of it that has
+  // matched can begin another match: a mismatch starts over, at this character when it
+  // is a dollar sign. One pass, however long the tag.
   std::size_t matched = 0;
   for (std::size_t at = tag_end + 1; at < sql.size();) {
     const utf8::Char c = utf8::decode_replacing(sql, at);
     at += c.size;
-    while (matched > 0 && c.code_point != delimiter[matched]) matched = fallback[matched - 1];
-    if (c.code_point == delimiter[matched]) ++matched;
-    if (matched == m) return at;
+    if (c.code_point == delimiter[matched]) {
+      ++matched;
+    } else {
+      matched = c.code_point == U'$' ? 1 : 0;
+    }
+    if (matched == delimiter.size()) return at;
   }
   return sql.size();
 }

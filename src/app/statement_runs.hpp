@@ -27,8 +27,10 @@ using RunStatement = std::function<void(pg::Connection& client, const std::strin
 
 // Trims, splits and runs each statement in order through `run` on one fresh connection
 // with no transaction of its own; stops at the first failure, which it throws as an
-// AppError with the statement-failure text. A `cancel` requested ends the run: the
-// statement running fails, and none starts after it.
+// AppError with the statement-failure text. A run that ends inside a transaction block
+// (the text began one and did not end it, or failed inside it) fails too, with a text
+// that says the transaction was rolled back, which it is. A `cancel` requested ends the
+// run: the statement running fails, and none starts after it.
 void run_statements(const App& app, const std::string& sql, const RunStatement& run,
                     pg::Canceller* cancel = nullptr);
 

@@ -31,12 +31,20 @@ const Table* App::find_table(const std::string& schema, const std::string& name)
   return nullptr;
 }
 
+RelationKind App::kind_of(const Table& table) const {
+  if (!catalog) return RelationKind::Table;
+  for (const Table& view : catalog->views) {
+    if (view.schema == table.schema && view.name == table.name) return RelationKind::View;
+  }
+  return RelationKind::Table;
+}
+
 QueryResult App::fetch_page(const Table& table, std::uint64_t offset, std::uint64_t limit) const {
-  return read_whole(*this, table_read_statement(table, RowRange{offset, limit}));
+  return read_whole(*this, table_read_statement(table, kind_of(table), RowRange{offset, limit}));
 }
 
 QueryResult App::fetch_all(const Table& table) const {
-  return read_whole(*this, table_read_statement(table, std::nullopt));
+  return read_whole(*this, table_read_statement(table, kind_of(table), std::nullopt));
 }
 
 }  // namespace fw

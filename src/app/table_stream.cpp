@@ -22,8 +22,18 @@ std::uint64_t as_bigint(std::uint64_t n) {
   return n > BIGINT_MAX ? BIGINT_MAX : n;
 }
 
-std::string with_page(std::string select, std::optional<RowRange> page) {
+std::string with_page(std::string select, RelationKind kind, std::optional<RowRange> page) {
   if (!page) return select;
+  if (kind == RelationKind::View) {
+    // The planner plans a query for the rows that its LIMIT and OFFSET ask for, so a
+    // view's query can get another plan for each page (say an index-ordered
+    // GroupAggregate for the first, a HashAggregate for a later one), each giving the
+    // rows in another order: the pages would repeat some rows and leave others out. A
+    // materialized CTE is planned for all of its rows whatever the page, the Limit above
+    // it bounds no sort inside it, and it is still read only as far as the page needs.
+    // A table's pages are a plain scan, which has one plan, and keep the plain statement.
+    select = "WITH page_source AS MATERIALIZED (" + select + ") SELECT * FROM page_source";
+  }
   return fmt::format("{} LIMIT {} OFFSET {}", select, as_bigint(page->limit),
                      as_bigint(page->offset));
 }
@@ -62,11 +72,13 @@ std::vector<TableColumn> table_columns(pg::Connection& client, const Table& tabl
 
 }  // namespace
 
-std::string table_read_statement(const Table& table, std::optional<RowRange> page) {
-  return with_page("SELECT * FROM " + quoted_table_name(table.schema, table.name), page);
+std::string table_read_statement(const Table& table, RelationKind kind,
+                                 std::optional<RowRange> page) {
+  return with_page("SELECT * FROM " + quoted_table_name(table.schema, table.name), kind, page);
 }
 
-std::string table_read_statement(const Table& table, std::optional<RowRange> page,
+std::string table_read_statement(const Table& table, RelationKind kind,
+                                 std::optional<RowRange> page,
                                  const std::vector<TableColumn>& columns) {
   std::string select = "SELECT ";
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -75,7 +87,7 @@ std::string table_read_statement(const Table& table, std::optional<RowRange> pag
   }
   // "SELECT FROM t" is a row per table row without cells: a table without columns.
   select += columns.empty() ? "FROM " : " FROM ";
-  return with_page(select + quoted_table_name(table.schema, table.name), page);
+  return with_page(select + quoted_table_name(table.schema, table.name), kind, page);
 }
 
 void App::read_rows(const Table& table, std::optional<RowRange> page, RowSink& sink, SessionUse use,
@@ -92,7 +104,7 @@ void App::read_rows(const Table& table, std::optional<RowRange> page, RowSink& s
     // COPY hands the rows over in one stream rather than as a result each, which costs
     // the client a good deal less per row; the values are the same texts.
     const std::string statement =
-        "COPY (" + table_read_statement(table, page, columns) + ") TO STDOUT";
+        "COPY (" + table_read_statement(table, kind_of(table), page, columns) + ") TO STDOUT";
     sink.columns(columns);
     pg::CopyTextRow fields;
     std::vector<CellValue> cells;

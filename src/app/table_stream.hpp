@@ -39,10 +39,16 @@ class RowSink {
   virtual void row(std::vector<CellValue>& cells) = 0;
 };
 
-// The statement that reads the table: "SELECT * FROM {}" with LIMIT and OFFSET for a page.
-std::string table_read_statement(const Table& table, std::optional<RowRange> page);
+// What a catalog relation is: a page of a view is read otherwise than a page of a table.
+enum class RelationKind { Table, View };
+
+// The statement that reads the relation: "SELECT * FROM {}" with LIMIT and OFFSET for a
+// page; a view's page takes them from the view's rows planned as for a whole read.
+std::string table_read_statement(const Table& table, RelationKind kind,
+                                 std::optional<RowRange> page);
 // The same with the given columns in place of *.
-std::string table_read_statement(const Table& table, std::optional<RowRange> page,
+std::string table_read_statement(const Table& table, RelationKind kind,
+                                 std::optional<RowRange> page,
                                  const std::vector<TableColumn>& columns);
 
 }  // namespace fw

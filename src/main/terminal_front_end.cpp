@@ -14,6 +14,7 @@
 #include "main/run_app.hpp"
 #include "platform/term/control.hpp"
 #include "platform/term/signals.hpp"
+#include "platform/runtime/memory.hpp"
 #include "platform/widgets/backend.hpp"
 #include "platform/widgets/terminal.hpp"
 #include "ui/ui_state.hpp"
@@ -88,6 +89,9 @@ void run_terminal_front_end(ConnectionConfig config) {
   // Nothing touches the terminal before the catalog is in: a failure leaves it as it was.
   app.connect(std::move(config));
   state.table_view.set_catalog(*app.catalog);
+  // The lists and the completion index are built from the catalog: what their building
+  // freed goes back to the system, as the load's own memory did.
+  runtime::trim_heaps();
 
   terminal_step([] { term::enable_raw_mode(); });
   // From here on SIGTERM, SIGHUP, SIGINT and SIGQUIT give the terminal back before the

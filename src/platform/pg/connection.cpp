@@ -22,6 +22,15 @@ std::string Connection::server_setting(const std::string& name) const {
   return value != nullptr ? value : "";
 }
 
+Connection::TransactionState Connection::transaction_state() const {
+  switch (PQtransactionStatus(raw())) {
+    case PQTRANS_IDLE: return TransactionState::Idle;
+    case PQTRANS_INTRANS: return TransactionState::Open;
+    case PQTRANS_INERROR: return TransactionState::Failed;
+    default: return TransactionState::Unknown;  // also a statement still running
+  }
+}
+
 void Connection::on_broken(std::function<void(const Error&)> callback) {
   on_broken_ = std::move(callback);
 }
@@ -72,10 +81,6 @@ Result Connection::query_one(const std::string& sql, const Params& params) {
                 "expected one row, got " + std::to_string(r.row_count()));
   }
   return r;
-}
-
-void Connection::prepare(const std::string& name, const std::string& sql, int param_count) {
-  checked(Result(PQprepare(raw(), name.c_str(), whole_text(sql).c_str(), param_count, nullptr)));
 }
 
 }  // namespace pg

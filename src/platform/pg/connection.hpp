@@ -64,8 +64,10 @@ class Connection {
   // data discarded, and the exception goes on.
   void copy_out(const std::string& sql, const std::function<void(std::string_view)>& on_data);
 
-  // Prepares a named statement for `query_prepared` and pipelined batches.
-  void prepare(const std::string& name, const std::string& sql, int param_count);
+  // Where the session stands between statements: outside a transaction block, inside one,
+  // inside one that failed (only ROLLBACK ends it), or unknown (the connection is lost).
+  enum class TransactionState { Idle, Open, Failed, Unknown };
+  TransactionState transaction_state() const;
 
   // A setting the server reports to the client (server_encoding, client_encoding, ...) as
   // it stands now; empty when the server reports none by that name.
@@ -75,17 +77,17 @@ class Connection {
   void on_broken(std::function<void(const Error&)> callback);
 
   // Sends many statements without waiting for each answer (pipeline mode), each
-  // followed by its own sync so that one failure does not abort the others.
+  // followed by its own sync so that one failure does not abort the others. Each
+  // statement's outcome goes to `on_outcome` as it arrives, in order: its index and its
+  // result, or null when it failed. The result is freed once the call returns, so a batch
+  // holds one result at a time however many statements it has. A connection lost on the
+  // way throws (kind Closed, with the reason it ended) after the outcomes that came.
   struct BatchItem {
-    std::string sql;            // a statement text, or
-    std::string prepared_name;  // the name of a prepared statement
+    std::string sql;
     Params params;
   };
-  struct BatchOutcome {
-    Result result;  // valid when ok
-    bool ok = false;
-  };
-  std::vector<BatchOutcome> run_batch(const std::vector<BatchItem>& items);
+  using BatchOutcome = std::function<void(std::size_t index, const Result* result)>;
+  void run_batch(const std::vector<BatchItem>& items, const BatchOutcome& on_outcome);
 
   pg_conn* raw() const { return conn_.get(); }
 

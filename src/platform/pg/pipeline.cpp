@@ -11,9 +11,8 @@
 
 namespace pg {
 
-std::vector<Connection::BatchOutcome> Connection::run_batch(const std::vector<BatchItem>& items) {
-  std::vector<BatchOutcome> outcomes(items.size());
-  if (items.empty()) return outcomes;
+void Connection::run_batch(const std::vector<BatchItem>& items, const BatchOutcome& on_outcome) {
+  if (items.empty()) return;
   for (const BatchItem& item : items) {
     whole_text(item.sql);
     for (const auto& p : item.params) whole_text(p);
@@ -32,16 +31,14 @@ std::vector<Connection::BatchOutcome> Connection::run_batch(const std::vector<Ba
     const BatchItem& item = items[sent];
     auto ptrs = param_pointers(item.params);
     const int n = static_cast<int>(ptrs.size());
-    const int ok = item.prepared_name.empty()
-                       ? PQsendQueryParams(conn, item.sql.c_str(), n, nullptr, ptrs.data(), nullptr,
-                                           nullptr, 0)
-                       : PQsendQueryPrepared(conn, item.prepared_name.c_str(), n, ptrs.data(),
-                                             nullptr, nullptr, 0);
+    const int ok =
+        PQsendQueryParams(conn, item.sql.c_str(), n, nullptr, ptrs.data(), nullptr, nullptr, 0);
     if (ok != 1 || PQpipelineSync(conn) != 1) break;
   }
   // Each statement answers with its results, a null, then the result of its own sync.
   std::size_t done = 0;
   bool gone = false;
+  Result answer;  // of statement `done`, until its sync hands it on
   while (done < sent && !gone) {
     const int unsent = PQflush(conn);  // 1 while output is still queued
     if (unsent < 0 || PQconsumeInput(conn) != 1) {
@@ -60,10 +57,11 @@ std::vector<Connection::BatchOutcome> Connection::run_batch(const std::vector<Ba
       after_end = false;
       const auto status = PQresultStatus(res.raw());
       if (status == PGRES_PIPELINE_SYNC) {
+        on_outcome(done, answer.raw() != nullptr ? &answer : nullptr);
+        answer = Result();
         ++done;
       } else if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
-        outcomes[done].result = std::move(res);
-        outcomes[done].ok = true;
+        answer = std::move(res);
       } else if (is_copy(status)) {
         // A copy cannot be ended in the middle of a pipeline: the connection is given
         // up, which ends this loop and leaves the rest failed.
@@ -83,14 +81,15 @@ std::vector<Connection::BatchOutcome> Connection::run_batch(const std::vector<Ba
   }
   PQsetnonblocking(conn, 0);
   if (gone || PQstatus(conn) == CONNECTION_BAD) {
-    // The connection is gone: the statements not answered stay failed.
-    note_broken(Error(ErrorKind::Closed, closing_reason(conn)));
+    // The reason is read before anything else is asked of the connection: every later
+    // call (leaving pipeline mode included) puts its own complaint in its place.
+    const Error lost(ErrorKind::Closed, closing_reason(conn));
+    note_broken(lost);
     PQexitPipelineMode(conn);
-    return outcomes;
+    throw lost;
   }
   PQexitPipelineMode(conn);
   if (sent < items.size()) fail(Result());
-  return outcomes;
 }
 
 }  // namespace pg

@@ -1,5 +1,11 @@
 // The data route: query strings, the page-or-all rule and the texts of the cells.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/client.hpp"
 #include "fixture.hpp"
+#include "view_pages.hpp"
 
 namespace fw::test {
 
@@ -97,6 +103,31 @@ TEST_F(ApiTest, DataFailures) {
   reply = get("/api/table/public/dropped/data");
   EXPECT_EQ(reply.status, 500u);
   EXPECT_TRUE(reply.body.starts_with(R"({"error":"db error)")) << reply.body;
+}
+
+// Pages of a view whose first page and later ones are planned apart when read alone: the
+// web client's pages hold every row once.
+TEST(DataRoute, PagesOfAViewGiveEveryRowOnce) {
+  FW_REQUIRE_DB();
+  const ScratchDatabase db("fw_api_view_pages", VIEW_PAGES_FIXTURE);
+  pg::Connection reads = open_connection(test_config(db.name()), SessionUse::Reads);
+  ASSERT_NE(plain_page_plan(reads, 0), plain_page_plan(reads, VIEW_GROUPS - VIEW_PAGE));
+  const ApiServer server(test_config(db.name()));
+  std::vector<std::string> seen;
+  for (std::uint64_t offset = 0; offset < VIEW_GROUPS; offset += VIEW_PAGE) {
+    const auto reply =
+        http_get(server.port(), "/api/table/public/grouped/data?offset=" + std::to_string(offset) +
+                                    "&limit=" + std::to_string(VIEW_PAGE));
+    ASSERT_EQ(reply.status, 200u) << reply.body;
+    const auto page = nlohmann::json::parse(reply.body);
+    for (const auto& row : page["rows"]) seen.push_back(row[0]);
+  }
+  std::vector<std::string> expected;
+  for (std::uint64_t g = 0; g < VIEW_GROUPS; ++g) expected.push_back(std::to_string(g));
+  std::sort(seen.begin(), seen.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_TRUE(seen == expected) << std::unique(seen.begin(), seen.end()) - seen.begin()
+                                << " different groups of " << VIEW_GROUPS;
 }
 
 }  // namespace fw::test

@@ -56,6 +56,27 @@ TEST_F(ApiTest, ScriptRepliesOnlySuccess) {
   }
 }
 
+// The work of a run left inside a transaction is lost when its connection closes: both
+// routes answer an error that says so, and a run that commits is still a success.
+TEST_F(ApiTest, RunLeftInsideATransactionIsAnError) {
+  admin_sql("CREATE TABLE IF NOT EXISTS tx_log (n int)", API_DB);
+  for (const char* route : {"/api/query", "/api/script"}) {
+    for (const char* sql :
+         {"begin; insert into tx_log values (1)", "begin; insert into tx_log values (2); select 1/0"}) {
+      const auto reply = post(route, nlohmann::json{{"sql", sql}}.dump());
+      EXPECT_EQ(reply.status, 400u) << route << ": " << sql;
+      const std::string error = nlohmann::json::parse(reply.body).value("error", "");
+      EXPECT_NE(error.find("Transaction rolled back: "), std::string::npos) << error;
+    }
+    const auto committed = post(route, R"({"sql":"begin; insert into tx_log values (3); commit"})");
+    EXPECT_EQ(committed.status, 200u) << committed.body;
+  }
+  const auto log = nlohmann::json::parse(
+      post("/api/query", R"({"sql":"SELECT n FROM tx_log ORDER BY n"})").body);
+  EXPECT_EQ(log["results"][0]["rows"], nlohmann::json::parse(R"([["3"],["3"]])"));
+  admin_sql("DROP TABLE tx_log", API_DB);
+}
+
 TEST_F(ApiTest, BodyReading) {
   struct Case {
     const char* body;

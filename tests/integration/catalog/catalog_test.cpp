@@ -4,6 +4,7 @@
 #include "app/app.hpp"
 #include "app/catalog_load.hpp"
 #include "app/client.hpp"
+#include "tcp_proxy.hpp"
 #include "test_db.hpp"
 
 namespace {
@@ -143,6 +144,33 @@ TEST_F(CatalogTest, ManyRelationsMatchTheirOwnStatements) {
   EXPECT_EQ(bad.columns, (std::vector<std::string>{"v7"}));
   EXPECT_EQ(find(catalog.tables, "public.t8").row_count, 8u);
   EXPECT_EQ(find(catalog.tables, "s\"q.t6").row_count, 6u);
+}
+
+// A connection lost during the load fails it with the reason the connection ended,
+// whichever of its statements were under way.
+TEST_F(CatalogTest, ConnectionLostDuringTheLoadIsReportedAsLost) {
+  fw::test::ScratchDatabase db("fw_catalog_lost", CATALOG_FIXTURE);
+  for (const char* marker : {"FROM information_schema.tables", "SELECT COUNT(*)"}) {
+    SCOPED_TRACE(marker);
+    fw::test::TcpProxy proxy(fw::test::test_db()->port);
+    proxy.cut_on(marker);
+    auto cfg = config_for(db.name());
+    cfg.host = "127.0.0.1";
+    cfg.port = proxy.port();
+    App app;
+    try {
+      app.connect(cfg);
+      ADD_FAILURE() << "the load succeeded";
+    } catch (const AppError& e) {
+      EXPECT_EQ(e.display_text().rfind("connection closed: server closed the connection", 0), 0u)
+          << e.display_text();
+      EXPECT_EQ(e.debug_description().rfind(
+                    "Error { kind: Closed, cause: \"server closed the connection", 0),
+                0u)
+          << e.debug_description();
+    }
+    EXPECT_FALSE(app.catalog.has_value());
+  }
 }
 
 TEST_F(CatalogTest, EmptyDatabaseGivesEmptyLists) {

@@ -16,6 +16,7 @@
 #include "app/result_stream.hpp"
 #include "platform/pg/connection.hpp"
 #include "test_db.hpp"
+#include "view_pages.hpp"
 
 namespace {
 
@@ -38,6 +39,9 @@ std::string setup_sql() {
         pg_size_bytes(current_setting('shared_buffers'))
           / current_setting('block_size')::int / 4 + 1000) g;
     ANALYZE big;
+  )sql";
+  sql += fw::test::VIEW_PAGES_FIXTURE;
+  sql += R"sql(
     CREATE VIEW session_settings AS
       SELECT concat_ws(' ', current_setting('client_encoding'),
                        current_setting('synchronize_seqscans'),
@@ -179,6 +183,32 @@ TEST_F(StablePagesTest, PagesGiveEveryRowOnceAndTheSameRowsEachTime) {
     ASSERT_EQ(whole.size(), rows);
     EXPECT_EQ(whole.front(), "1");
     EXPECT_EQ(whole.back(), std::to_string(rows));
+  }
+}
+
+// A view whose first page and later ones are planned apart when read alone gives every
+// row once through each read.
+TEST_F(StablePagesTest, PagesOfAViewGiveEveryRowOnceWhateverThePlanOfEachPage) {
+  using fw::test::VIEW_GROUPS, fw::test::VIEW_PAGE;
+  pg::Connection reads = fw::open_connection(config(), fw::SessionUse::Reads);
+  ASSERT_NE(fw::test::plain_page_plan(reads, 0),
+            fw::test::plain_page_plan(reads, VIEW_GROUPS - VIEW_PAGE))
+      << fw::test::plain_page_plan(reads, 0);
+
+  std::vector<std::string> expected;
+  for (std::uint64_t g = 0; g < VIEW_GROUPS; ++g) expected.push_back(std::to_string(g));
+  std::sort(expected.begin(), expected.end());
+  for (const Read& read : READS) {
+    SCOPED_TRACE(read.label);
+    std::vector<std::string> seen;
+    for (std::uint64_t offset = 0; offset < VIEW_GROUPS; offset += VIEW_PAGE) {
+      const auto page = read.run(*app_, table("grouped"), fw::RowRange{offset, VIEW_PAGE});
+      EXPECT_EQ(page.size(), VIEW_PAGE) << "offset " << offset;
+      seen.insert(seen.end(), page.begin(), page.end());
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_TRUE(seen == expected) << std::unique(seen.begin(), seen.end()) - seen.begin()
+                                  << " different groups of " << VIEW_GROUPS;
   }
 }
 

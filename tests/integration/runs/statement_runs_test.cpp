@@ -189,16 +189,60 @@ TEST_F(StatementRunsTest, FailurePreviewIsTheFirst120Characters) {
 
 TEST_F(StatementRunsTest, NoTransactionOfItsOwn) {
   app_.execute_script("CREATE TABLE tx (n int)");
-  // BEGIN without COMMIT: discarded when the run closes its connection.
-  app_.execute_script("BEGIN; INSERT INTO tx VALUES (1)");
-  EXPECT_TRUE(
-      app_.execute_query("BEGIN; INSERT INTO tx VALUES (2); SELECT n FROM tx")[2].rows.size() == 1);
-  EXPECT_EQ(failure_of("BEGIN; INSERT INTO tx VALUES (3); SELECT 1/0").substr(0, 23),
-            "Statement 3/3 failed:\n-");
-  EXPECT_EQ(single("SELECT count(*) FROM tx"), "0");
-  // Committed work stays.
-  app_.execute_script("BEGIN; INSERT INTO tx VALUES (4); COMMIT");
+  // Each statement takes effect by itself: the first stays after the second fails.
+  EXPECT_EQ(failure_of("INSERT INTO tx VALUES (1); SELECT 1/0").substr(0, 23),
+            "Statement 2/2 failed:\n-");
   EXPECT_EQ(single("SELECT count(*) FROM tx"), "1");
+  // A transaction that the text ends itself is the text's own business.
+  app_.execute_script("BEGIN; INSERT INTO tx VALUES (2); COMMIT");
+  EXPECT_EQ(app_.execute_query("BEGIN; INSERT INTO tx VALUES (3); ROLLBACK; SELECT n FROM tx")
+                .at(3)
+                .rows.size(),
+            2u);
+  EXPECT_EQ(single("SELECT string_agg(n::text, ',' ORDER BY n) FROM tx"), "1,2");
+}
+
+// A run has a connection of its own, so a transaction that it leaves open cannot outlive
+// it: the run fails with a text that says the transaction was rolled back, and leaves
+// neither its rows nor its locks behind.
+TEST_F(StatementRunsTest, ARunThatEndsInsideATransactionFailsAndRollsBack) {
+  app_.execute_script("CREATE TABLE tx_left (n int)");
+  const auto left_open = [](const std::string& k_of_n, const std::string& preview) {
+    return "Transaction rolled back: statement " + k_of_n +
+           " began a transaction that was still open when the run ended, so none of its work "
+           "was kept:\n---\n" +
+           preview + "...\n---\nEnd it with COMMIT to keep its work.";
+  };
+  struct Case {
+    std::string sql, text;
+    const char* kept;  // rows of tx_left afterwards
+  };
+  const std::vector<Case> cases = {
+      {"BEGIN; INSERT INTO tx_left VALUES (1)", left_open("1/2", "BEGIN"), "0"},
+      // What ran before the transaction began stays.
+      {"INSERT INTO tx_left VALUES (1); BEGIN; SELECT 1", left_open("2/3", " BEGIN"), "1"},
+      // A transaction committed, then one left open, inside a savepoint's rollback.
+      {"BEGIN; COMMIT;\nSTART TRANSACTION; INSERT INTO tx_left VALUES (2); SAVEPOINT s;"
+       " ROLLBACK TO s",
+       left_open("3/6", "\nSTART TRANSACTION"), "0"},
+      // Failed inside the transaction: the failure, then what became of the transaction.
+      {"BEGIN; INSERT INTO tx_left VALUES (3); SELECT 1/0",
+       "Statement 3/3 failed:\n---\n SELECT 1/0...\n---\ndb error: ERROR: division by zero\n\n"
+       "Transaction rolled back: the failure came inside the transaction that statement 1/3 "
+       "began, so none of its work was kept.",
+       "0"},
+  };
+  for (bool script : {false, true}) {
+    SCOPED_TRACE(script ? "execute_script" : "execute_query");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.sql);
+      EXPECT_EQ(failure_of(c.sql, script), c.text);
+      EXPECT_EQ(single("SELECT count(*) FROM tx_left"), c.kept);
+      // No lock is left either: NOWAIT fails at once on a held one.
+      EXPECT_NO_THROW(app_.execute_script("BEGIN; LOCK TABLE tx_left NOWAIT; COMMIT"));
+      app_.execute_script("DELETE FROM tx_left");
+    }
+  }
 }
 
 TEST_F(StatementRunsTest, EveryPieceIsOneExtendedProtocolStatement) {
