@@ -17,7 +17,8 @@ void ClientWatch::start() {
   timer_.expires_after(TICK);
   timer_.async_wait([self = shared_from_this()](const boost::system::error_code& ec) {
     if (ec || self->stopped_) return;
-    self->look();
+    ++self->looks_;
+    self->look(self->looks_ >= PROBE_AFTER_TICKS);
     if (self->gone())
       for (const auto& hook : self->hooks_) hook();
     self->start();
@@ -31,22 +32,34 @@ void ClientWatch::stop() {
 
 void ClientWatch::on_gone(std::function<void()> hook) { hooks_.push_back(std::move(hook)); }
 
-void ClientWatch::look() {
+bool ClientWatch::gone_now(bool ask) {
+  if (stopped_) return gone();
+  const bool asked = may_probe_ && ask;
+  look(ask);
+  // On loopback the reset that answers the probe is back before `send` returns.
+  if (asked && !may_probe_) look(false);
+  return gone();
+}
+
+void ClientWatch::leave() {
+  gone_ = true;
+  left_.request_stop();
+}
+
+void ClientWatch::look(bool may_ask) {
   if (gone()) return;
-  ++looks_;
   // Bytes to read are a pipelined next request, not a sign of leaving; POLLRDHUP tells
   // the end of the client's sending even behind such bytes.
   pollfd fd{socket_, POLLIN | POLLRDHUP | POLLOUT, 0};
   if (::poll(&fd, 1, 0) <= 0) return;
   if (fd.revents & (POLLERR | POLLHUP | POLLNVAL)) {
-    gone_ = true;
-  } else if ((fd.revents & POLLRDHUP) && (fd.revents & POLLOUT) && may_probe_ &&
-             looks_ >= PROBE_AFTER_TICKS) {
+    leave();
+  } else if ((fd.revents & POLLRDHUP) && (fd.revents & POLLOUT) && may_probe_ && may_ask) {
     // Writable means room for far more than these bytes, so they go whole; no reply is
     // being written while the handler runs.
     constexpr std::string_view PROBE = "HTTP/1.1 100 Continue\r\n\r\n";
     const auto sent = ::send(socket_, PROBE.data(), PROBE.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) gone_ = true;
+    if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) leave();
     may_probe_ = sent < 0 && !gone();
   }
 }
