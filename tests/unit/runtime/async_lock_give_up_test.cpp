@@ -38,6 +38,7 @@ asio::awaitable<void> yield_until(Condition done) {
 struct Outcome {
   bool done = false;
   bool granted = false;
+  bool released = false;
 };
 
 // Queues for the lock (shared or not) with `stop`, records the outcome, and holds what it
@@ -53,8 +54,10 @@ void wait(asio::io_context& io, runtime::AsyncLock& lock, bool shared, std::stop
           guard = co_await lock.lock_shared(stop);
         else
           guard = co_await lock.lock(stop);
-        outcome = {true, guard.owns_lock()};
+        outcome.done = true;
+        outcome.granted = guard.owns_lock();
         co_await yield_until([&] { return let_go; });
+        outcome.released = true;
       },
       asio::detached);
 }
@@ -108,7 +111,7 @@ TEST(AsyncLockGiveUp, ReadersBehindAWriterThatLeavesJoinTheReaders) {
         co_await yield_until([&] { return lock.waiters() == 2; });
         writer_leaves.request_stop();
         co_await yield_until([&] { return reader.done; });
-        joined_while_held = reader.granted && !let_go;
+        joined_while_held = reader.granted && !reading.released;
         let_go = true;
       },
       asio::detached);
