@@ -8,6 +8,12 @@
 
 namespace http {
 
+namespace {
+
+constexpr int ANSWER_WAIT_MS = 20;
+
+}  // namespace
+
 ClientWatch::ClientWatch(const WatchedConnection& connection)
     : socket_(connection.socket),
       may_probe_(connection.interim_replies),
@@ -36,8 +42,13 @@ bool ClientWatch::gone_now(bool ask) {
   if (stopped_) return gone();
   const bool asked = may_probe_ && ask;
   look(ask);
-  // On loopback the reset that answers the probe is back before `send` returns.
-  if (asked && !may_probe_) look(false);
+  if (asked && !may_probe_ && !gone()) {
+    // A client that has gone answers the probe with a reset, which may take a moment to
+    // come back; one still there sends nothing, and costs the work this short wait.
+    pollfd fd{socket_, 0, 0};
+    if (::poll(&fd, 1, ANSWER_WAIT_MS) > 0 && (fd.revents & (POLLERR | POLLHUP | POLLNVAL)))
+      leave();
+  }
   return gone();
 }
 
