@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/route_start.hpp"
+
 namespace fw::api {
 
 namespace {
@@ -80,14 +82,9 @@ asio::awaitable<http::Response> get_tables(WebState state) {
 }
 
 asio::awaitable<http::Response> get_table_schema(WebState state, const http::Request& request) {
-  const std::string& schema = request.param("schema");
-  const std::string& name = request.param("name");
-  if (const auto failure = co_await ensure_connected(state))
-    co_return error_response(*failure, 503);
-
-  auto app = co_await state.app->lock_shared();
-  const Table* table = app->find_table(schema, name);
-  if (table == nullptr) co_return error_response("Table not found", 404);
+  RouteStart<SharedAppGuard> started = co_await lock_path_table_shared(state, request);
+  if (started.reply) co_return std::move(*started.reply);
+  const Table* table = started.table;
   const std::string sql = !table->sql.empty()
                               ? table->sql
                               : fmt::format("-- Schema definition not available for \"{}\".\"{}\"",

@@ -2,6 +2,7 @@
 
 #include "api/json_text.hpp"
 #include "api/result_json.hpp"
+#include "api/route_start.hpp"
 #include "platform/http/query.hpp"
 
 namespace fw::api {
@@ -9,14 +10,10 @@ namespace fw::api {
 asio::awaitable<http::Response> get_table_data(WebState state, const http::Request& request) {
   request.watch_client();
   const auto [offset_given, limit_given] = http::query_u64(request, {"offset", "limit"});
-  const std::string& schema = request.param("schema");
-  const std::string& name = request.param("name");
-  if (const auto failure = co_await ensure_connected(state))
-    co_return error_response(*failure, 503);
-
-  auto app = co_await state.app->lock();
-  const Table* table = app->find_table(schema, name);
-  if (table == nullptr) co_return error_response("Table not found", 404);
+  RouteStart<AppGuard> started = co_await lock_path_table(state, request);
+  if (started.reply) co_return std::move(*started.reply);
+  const AppGuard& app = *started.app;
+  const Table* table = started.table;
 
   const std::uint64_t total = table->row_count.value_or(0);
   const std::uint64_t limit = limit_given.value_or(DEFAULT_PAGE_LIMIT);

@@ -68,10 +68,14 @@ class PieceByPiece final : public RowSink {
   FilePieces& pieces_;
 };
 
-std::unique_ptr<ExportWriter> writer_for(std::string_view format, const Table& table) {
-  if (format == "csv") return std::make_unique<CsvWriter>();
-  if (format == "json") return std::make_unique<JsonWriter>();
-  return std::make_unique<SqlWriter>(table.schema, table.name);
+std::unique_ptr<ExportWriter> writer_for(ExportFormat format, const Table& table) {
+  switch (format) {
+    case ExportFormat::Csv: return std::make_unique<CsvWriter>();
+    case ExportFormat::Json: return std::make_unique<JsonWriter>();
+    case ExportFormat::Sql: return std::make_unique<SqlWriter>(table.schema, table.name);
+    case ExportFormat::Unsupported: break;
+  }
+  return nullptr;
 }
 
 // On the reading thread. Every outcome reaches the pieces, where the holder takes it.
@@ -81,7 +85,7 @@ void read_file(const ExportJob& job, ExportFile::Reading& reading) {
   App reader;
   reader.config = job.config;
   try {
-    if (job.format.empty()) {
+    if (job.format == ExportFormat::Unsupported) {
       DiscardRows discard(reading.pieces);
       reader.read_rows(job.table, job.page, discard, SessionUse::Export, GeneratedColumns::Kept,
                        reading.cancel.get());
@@ -91,7 +95,7 @@ void read_file(const ExportJob& job, ExportFile::Reading& reading) {
     const std::unique_ptr<ExportWriter> writer = writer_for(job.format, job.table);
     // JSON is a file for reading and keeps every column; the others load back.
     const GeneratedColumns generated =
-        job.format == "json" ? GeneratedColumns::Kept : GeneratedColumns::LeftOut;
+        job.format == ExportFormat::Json ? GeneratedColumns::Kept : GeneratedColumns::LeftOut;
     PieceByPiece sink(*writer, reading.pieces);
     reader.read_rows(job.table, job.page, sink, SessionUse::Export, generated,
                      reading.cancel.get());

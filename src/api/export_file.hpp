@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "api/export_pieces.hpp"
 #include "app/catalog.hpp"
@@ -21,14 +20,17 @@
 
 namespace fw::api {
 
+// An unsupported format is answered only once the table was read, so that a failing read
+// answers 500 first: its rows are read and dropped.
+enum class ExportFormat { Csv, Json, Sql, Unsupported };
+
 // What an export reads, and in which form. The copies let the app lock go before the read
 // waits for anything.
 struct ExportJob {
   std::optional<ConnectionConfig> config;
   Table table;
   std::optional<RowRange> page;
-  // "csv", "json" or "sql"; empty reads the rows and writes nothing.
-  std::string_view format;
+  ExportFormat format = ExportFormat::Unsupported;
 };
 
 class ExportFile final : public http::BodyStream {

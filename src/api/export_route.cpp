@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "api/export_file.hpp"
+#include "api/route_start.hpp"
 #include "platform/http/query.hpp"
 
 namespace fw::api {
@@ -12,12 +13,13 @@ namespace {
 struct Format {
   std::string_view name;
   std::string_view content_type;
+  ExportFormat format;
 };
 
 constexpr Format FORMATS[] = {
-    {"csv", "text/csv; charset=utf-8"},
-    {"json", "application/json"},
-    {"sql", "text/plain; charset=utf-8"},
+    {"csv", "text/csv; charset=utf-8", ExportFormat::Csv},
+    {"json", "application/json", ExportFormat::Json},
+    {"sql", "text/plain; charset=utf-8", ExportFormat::Sql},
 };
 
 const Format* format_named(std::string_view name) {
@@ -43,22 +45,22 @@ asio::awaitable<http::Response> export_table(WebState state, const http::Request
   const std::string& schema = request.param("schema");
   const std::string& name = request.param("name");
   const Format* format = format_named(request.param("format"));
-  if (const auto failure = co_await ensure_connected(state))
-    co_return error_response(*failure, 503);
 
   // The lock covers the lookup and the copies alone: the read works on the copies, so no
   // export holds it while it waits for a thread, for the server or for its client.
   std::optional<ExportJob> job;
   {
-    auto app = co_await state.app->lock_shared();
-    const Table* table = app->find_table(schema, name);
-    if (table == nullptr) co_return error_response("Table not found", 404);
+    RouteStart<SharedAppGuard> started = co_await lock_path_table_shared(state, request);
+    if (started.reply) co_return std::move(*started.reply);
+    const SharedAppGuard& app = *started.app;
+    const Table* table = started.table;
     const bool page =
         limit_given.has_value() || table->row_count.value_or(0) > EXPORT_DEFAULT_LIMIT;
     std::optional<RowRange> range;
     if (page)
       range = RowRange{offset_given.value_or(0), limit_given.value_or(EXPORT_DEFAULT_LIMIT)};
-    job = ExportJob{app->config, *table, range, format ? format->name : std::string_view()};
+    job =
+        ExportJob{app->config, *table, range, format ? format->format : ExportFormat::Unsupported};
   }
 
   // Until the first piece is there a failure is still an error reply; after it the file is

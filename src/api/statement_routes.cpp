@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/result_json.hpp"
+#include "api/route_start.hpp"
 #include "platform/http/json_body.hpp"
 
 namespace fw::api {
@@ -18,10 +19,9 @@ asio::awaitable<http::Response> run_statements(WebState state, const http::Reque
   // before its statements start.
   request.watch_client();
   auto [sql] = http::json_body(request, "QueryRequest", {"sql"});
-  if (const auto failure = co_await ensure_connected(state))
-    co_return error_response(*failure, 503);
-
-  auto app = co_await state.app->lock();
+  RouteStart<AppGuard> started = co_await lock_app(state, request);
+  if (started.reply) co_return std::move(*started.reply);
+  const AppGuard& app = *started.app;
   const auto cancel = cancel_when_client_leaves(request);
   std::optional<http::Response> reply;
   std::optional<std::string> failure;

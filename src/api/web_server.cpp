@@ -82,9 +82,6 @@ asio::awaitable<void> run_web_server(ConnectionConfig config, std::uint16_t list
   WebState state = make_web_state(std::move(app), config, std::move(threads));
   http::Router router = build_router(state, assets);
 
-  write_console(stdout, fmt::format("fernwhistle web UI listening on http://{}:{}\n",
-                                    LISTEN_ADDRESS, listen));
-
   http::ServerOptions options;
   options.body_limit = REQUEST_BODY_LIMIT;
   options.max_connections = MAX_CLIENT_CONNECTIONS;
@@ -98,6 +95,9 @@ asio::awaitable<void> run_web_server(ConnectionConfig config, std::uint16_t list
   } catch (const boost::system::system_error& e) {
     throw bind_error(e);
   }
+  // Only now: whoever opens the address reaches this program, on the port it really got.
+  write_console(stdout, fmt::format("fernwhistle web UI listening on http://{}:{}\n",
+                                    LISTEN_ADDRESS, server->local_endpoint().port()));
   server->set_error_hook(report_handler_panic);
   co_await server->run();
 }

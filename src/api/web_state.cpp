@@ -10,6 +10,8 @@ namespace fw::api {
 
 namespace {
 
+constexpr std::string_view CLIENT_LEFT = "Client left";
+
 // The App and the replies made from its catalog live and die together.
 struct AppAndReplies {
   explicit AppAndReplies(App loaded) : replies{tables_reply(loaded)}, app(std::move(loaded)) {}
@@ -34,11 +36,12 @@ WebState make_web_state(App app, std::optional<ConnectionConfig> config, Blockin
       std::shared_ptr<CatalogReplies>(both, &both->replies)};
 }
 
-asio::awaitable<std::optional<std::string>> ensure_connected(WebState state) {
+asio::awaitable<std::optional<std::string>> ensure_connected(WebState state, std::stop_token left) {
   {
     // Shared: once a catalog is loaded, requests pass here side by side.
-    auto app = co_await state.app->lock_shared();
-    if (app->catalog) co_return std::nullopt;
+    auto app = co_await state.app->lock_shared(left);
+    if (!app) co_return std::string(CLIENT_LEFT);
+    if ((*app)->catalog) co_return std::nullopt;
   }
   std::optional<ConnectionConfig> config;
   {
@@ -49,12 +52,13 @@ asio::awaitable<std::optional<std::string>> ensure_connected(WebState state) {
 
   // Held for the whole attempt: waiting requests queue behind it in arrival order and
   // do not look for a catalog again, each makes its own attempt.
-  auto app = co_await state.app->lock();
+  auto app = co_await state.app->lock(left);
+  if (!app) co_return std::string(CLIENT_LEFT);
   std::optional<std::string> failure;
   try {
-    co_await run_blocking(state.blocking, [&] {
-      app->connect(*config);
-      state.replies->tables = tables_reply(*app);
+    co_await run_blocking(state.blocking, [&, a = &**app] {
+      a->connect(*config);
+      state.replies->tables = tables_reply(*a);
       runtime::trim_heaps();
     });
   } catch (const AppError& e) {
@@ -77,5 +81,7 @@ std::shared_ptr<Cancellation> cancel_when_client_leaves(const http::Request& req
 http::Response error_response(std::string_view text, unsigned status) {
   return http::json(nlohmann::json{{"error", std::string(text)}}, status);
 }
+
+http::Response client_left_reply() { return error_response(CLIENT_LEFT, 503); }
 
 }  // namespace fw::api

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -53,8 +54,10 @@ struct WebState {
 WebState make_web_state(App app, std::optional<ConnectionConfig> config, BlockingThreads threads);
 
 // Makes sure the App holds a catalog, connecting with the stored configuration when
-// it does not. Gives the failure's display text, or nothing on success.
-asio::awaitable<std::optional<std::string>> ensure_connected(WebState state);
+// it does not. Gives the failure's display text, or nothing on success. A wait for the
+// app lock ends, as a failure, once `left` is stopped.
+asio::awaitable<std::optional<std::string>> ensure_connected(WebState state,
+                                                             std::stop_token left = {});
 
 // Runs `work` on the blocking executor and resumes the caller with its result (or
 // its exception) on the caller's own executor.
@@ -67,6 +70,8 @@ asio::awaitable<std::invoke_result_t<F&>> run_blocking(asio::any_io_executor blo
 
 // {"error": text}, compact.
 http::Response error_response(std::string_view text, unsigned status);
+// For a request whose client left before its work started: nobody reads it.
+http::Response client_left_reply();
 
 // After a reply of `reply_bytes` made from many rows, the memory its rows went through
 // is handed back to the system at once (when the reply is large), so that large replies

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <vector>
 
 namespace http {
@@ -45,18 +46,29 @@ class ClientWatch : public std::enable_shared_from_this<ClientWatch> {
 
   // From any thread.
   bool gone() const { return gone_.load(std::memory_order_relaxed); }
+  // Stopped once the client is found gone, on the connection's strand: for waits that
+  // end when it goes.
+  std::stop_token left() const { return left_.get_token(); }
+  // Looks at once, between ticks, for work about to start. With `ask`, a client that
+  // stopped sending is asked now: for a request that waited, whose client may have left
+  // meanwhile, work done for nobody costs more than an interim reply.
+  bool gone_now(bool ask);
   // `hook` runs at every look once the client is gone, until `stop`, so that work
   // which started after a first attempt to end it is ended too.
   void on_gone(std::function<void()> hook);
+  // Ticks so far (for diagnostics and tests).
+  int looks() const { return looks_; }
 
  private:
-  void look();
+  void look(bool may_ask);
+  void leave();
 
   int socket_;
   bool may_probe_;
   int looks_ = 0;
   bool stopped_ = false;
   std::atomic<bool> gone_{false};
+  std::stop_source left_;
   asio::steady_timer timer_;
   std::vector<std::function<void()>> hooks_;
 };

@@ -39,6 +39,10 @@ void Request::watch_client() const {
 
 bool Request::client_gone() const { return watch && watch->gone(); }
 
+std::stop_token Request::client_left() const { return watch ? watch->left() : std::stop_token(); }
+
+bool Request::client_gone_now(bool ask) const { return watch && watch->gone_now(ask); }
+
 void Request::on_client_gone(std::function<void()> hook) const {
   watch_client();
   if (watch) watch->on_gone(std::move(hook));

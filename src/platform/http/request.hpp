@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,6 +44,11 @@ struct Request {
   void watch_client() const;
   bool client_gone() const;
   void on_client_gone(std::function<void()> hook) const;
+  // For waits that end when the client goes; never stopped for a request not watched.
+  std::stop_token client_left() const;
+  // Looks at once, on the handler's own coroutine, for work about to start; with `ask`,
+  // a client that stopped sending is asked whether it is still there (HTTP/1.1 only).
+  bool client_gone_now(bool ask) const;
 
   // Set by the server: the connection the request came on. Made by `watch_client`.
   const WatchedConnection* connection = nullptr;

@@ -71,14 +71,16 @@ std::string get(const std::string& target, const std::string& version = "1.1") {
   return "GET " + target + " HTTP/" + version + "\r\nHost: 127.0.0.1\r\n\r\n";
 }
 
-// The next final reply, past any interim (1xx) ones.
+// The next final reply, past any interim (1xx) ones. HTTP/1.0 has none: there the first
+// reply is the one taken.
 bhttp::response<bhttp::string_body> read_final(tcp::socket& socket,
-                                               boost::beast::flat_buffer& buffer) {
+                                               boost::beast::flat_buffer& buffer,
+                                               const std::string& version = "1.1") {
   for (;;) {
     bhttp::response_parser<bhttp::string_body> parser;
     parser.body_limit(boost::none);
     bhttp::read(socket, buffer, parser);
-    if (parser.get().result_int() >= 200) return parser.release();
+    if (parser.get().result_int() >= 200 || version == "1.0") return parser.release();
   }
 }
 
@@ -128,7 +130,7 @@ TEST_F(ClientLeaves, AClientThatHalfClosesStillGetsTheWholeExport) {
     asio::write(client, asio::buffer(get("/api/table/public/slow_rows/export/csv", version)));
     client.shutdown(tcp::socket::shutdown_send);
     boost::beast::flat_buffer buffer;
-    const auto reply = read_final(client, buffer);
+    const auto reply = read_final(client, buffer, version);
     EXPECT_EQ(reply.result_int(), 200) << reply.body();
     EXPECT_EQ(std::count(reply.body().begin(), reply.body().end(), '\n'), 1001);
     EXPECT_TRUE(reply.body().ends_with("\n1000\n"));

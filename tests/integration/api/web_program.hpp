@@ -14,6 +14,8 @@ namespace fw::test {
 struct WebProgramOptions {
   std::string database;         // empty: the main test database
   rlim_t descriptor_limit = 0;  // 0: inherited
+  // Started with --listen 0: the port is the one its listening line names.
+  bool any_port = false;
 };
 
 class WebProgram {
@@ -29,7 +31,8 @@ class WebProgram {
   void stop();
   pid_t pid() const { return pid_; }
   bool running() const;
-  // What it wrote to standard error so far.
+  // What it wrote to standard output and standard error so far.
+  std::string out() const;
   std::string err() const;
   // Its open descriptors and resident size, from /proc.
   int open_descriptors() const;
@@ -38,6 +41,7 @@ class WebProgram {
  private:
   pid_t pid_ = -1;
   std::uint16_t port_ = 0;
+  std::string out_path_;
   std::string err_path_;
 };
 

@@ -15,6 +15,7 @@
 #include "platform/runtime/runtime.hpp"
 #include "run_process.hpp"
 #include "tcp_proxy.hpp"
+#include "web_program.hpp"
 
 namespace fw::test {
 
@@ -138,7 +139,7 @@ TEST_F(WebServerStart, ConnectAttemptsRunOneAfterAnotherWhileStaticFilesAreServe
   }
 }
 
-TEST_F(WebServerStart, TakenPortEndsWithStatusOneAfterTheListeningLine) {
+TEST_F(WebServerStart, TakenPortEndsWithStatusOneAndNoListeningLine) {
   boost::asio::io_context io;
   boost::asio::ip::tcp::acceptor taken(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
   const std::uint16_t port = taken.local_endpoint().port();
@@ -159,8 +160,7 @@ TEST_F(WebServerStart, TakenPortEndsWithStatusOneAfterTheListeningLine) {
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(failed);
     EXPECT_EQ(out, "Connected to " + test_db()->host + ":" + std::to_string(test_db()->port) + "/" +
-                       START_DB + "\nfernwhistle web UI listening on http://127.0.0.1:" +
-                       std::to_string(port) + "\n");
+                       START_DB + "\n");
   }
 
   if (!std::filesystem::exists(binary_path()))
@@ -170,10 +170,17 @@ TEST_F(WebServerStart, TakenPortEndsWithStatusOneAfterTheListeningLine) {
       run_process({binary_path(), "-s", db->host, "-p", std::to_string(db->port), "-d", START_DB,
                    "-u", db->user, "-P", db->password, "--ui", "--listen", std::to_string(port)});
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_TRUE(run.out.ends_with(
-      "fernwhistle web UI listening on http://127.0.0.1:" + std::to_string(port) + "\n"))
-      << run.out;
+  EXPECT_EQ(run.out.find("listening"), std::string::npos) << run.out;
   EXPECT_TRUE(run.err.starts_with("Error: ")) << run.err;
+}
+
+TEST_F(WebServerStart, PortZeroAnnouncesThePortItGot) {
+  if (!std::filesystem::exists(binary_path()))
+    FW_SKIP_OR_FAIL_IN_CI() << "the program is not built";
+  // The port comes from the listening line, and is served there.
+  const WebProgram program(WebProgramOptions{.database = START_DB, .any_port = true});
+  EXPECT_NE(program.port(), 0);
+  EXPECT_EQ(http_get(program.port(), "/api/info").status, 200u) << program.out();
 }
 
 TEST_F(ApiTest, LongQueriesRunInArrivalOrderWhileStaticFilesAreServed) {
