@@ -41,13 +41,13 @@ TEST_F(EditorTest, RunOutcomes) {
 
   // Left inside a transaction: the run's error says it was rolled back, and it was.
   run("begin; insert into public.made_here values (2) ");
-  ASSERT_TRUE(v.error.has_value());
-  EXPECT_EQ(v.error->rfind("Transaction rolled back: statement 1/2 began a transaction", 0), 0u)
-      << *v.error;
-  EXPECT_FALSE(v.results || v.message);
+  ASSERT_TRUE(v.outcome.error.has_value());
+  EXPECT_EQ(v.outcome.error->rfind("Transaction rolled back: statement 1/2 began a transaction", 0), 0u)
+      << *v.outcome.error;
+  EXPECT_FALSE(v.outcome.results() || v.outcome.message);
   run("select count(*)::int from public.made_here ");
-  ASSERT_TRUE(v.results.has_value());
-  EXPECT_EQ((*v.results)[0].rows, (std::vector<std::vector<CellValue>>{{CellValue::text("1")}}));
+  ASSERT_TRUE(v.outcome.results().has_value());
+  EXPECT_EQ((*v.outcome.results())[0].rows, (std::vector<std::vector<CellValue>>{{CellValue::text("1")}}));
 
   run("select 1 ; select * from no_such_table ");
   ASSERT_TRUE(v.outcome.error.has_value());
