@@ -239,7 +239,7 @@ void exports_against_copy(const bench::ServerProcess& server, const std::string&
 
 int main() {
   // As the program does at start: no connection value comes from the environment.
-  pg::unset_libpq_environment();
+  fw::pg::unset_libpq_environment();
   const char* rows_env = std::getenv("FW_BENCH_API_ROWS");
   const long big_rows = rows_env != nullptr ? std::atol(rows_env) : 1000000;
   const std::string big_n = std::to_string(big_rows);

@@ -66,9 +66,9 @@ int main() {
   view.set_catalog(*app.catalog);
   view.right_tab = fw::ui::RightTab::Query;
 
-  widgets::Terminal terminal(std::make_unique<widgets::TestBackend>(200, 50));
+  fw::widgets::Terminal terminal(std::make_unique<fw::widgets::TestBackend>(200, 50));
   auto frame = [&] {
-    terminal.draw([&](widgets::Frame& f) { fw::ui::draw_ui(state, f, *app.catalog); });
+    terminal.draw([&](fw::widgets::Frame& f) { fw::ui::draw_ui(state, f, *app.catalog); });
   };
   frame();
 
@@ -88,7 +88,7 @@ int main() {
         suggested += view.editor.suggestions.size();
         // The whole key through the editor, with its frame.
         view.editor.query.pop_back();
-        const term::KeyEvent event{term::KeyCode::character(static_cast<unsigned char>(*p))};
+        const fw::term::KeyEvent event{fw::term::KeyCode::character(static_cast<unsigned char>(*p))};
         key.push_back(ms_of([&] {
           fw::ui::handle_key_event(state, event, app);
           frame();

@@ -76,7 +76,7 @@ struct Loaded {
 
 Loaded by_floor(const fw::ConnectionConfig& cfg) {
   auto conn = fw::open_connection(cfg);
-  const pg::Result rows = conn.query(FLOOR_STATEMENT);
+  const fw::pg::Result rows = conn.query(FLOOR_STATEMENT);
   Loaded out;
   for (std::string_view type : {"BASE TABLE", "VIEW"}) {
     for (int r = 0; r < rows.row_count(); ++r) {
@@ -144,7 +144,7 @@ void memory_at_rest(const fw::ConnectionConfig& admin) {
 
 int main() {
   // As the program does at start: no connection value comes from the environment.
-  pg::unset_libpq_environment();
+  fw::pg::unset_libpq_environment();
   const fw::ConnectionConfig admin = bench::test_server_config();
   const fw::ConnectionConfig cfg = bench::fresh_database(admin, DATABASE);
   std::printf("catalog load (connect included) against one statement that gathers it all\n");

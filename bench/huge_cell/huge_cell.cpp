@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr widgets::Rect SCREEN{0, 0, 200, 50};
+constexpr fw::widgets::Rect SCREEN{0, 0, 200, 50};
 constexpr int ROWS = 500;
 constexpr int KEYS = 200;
 
@@ -61,8 +61,8 @@ std::string huge_text(std::size_t size) {
 Result measure(std::size_t cell_size) {
   const double before = resident_mb();
   const int sink = ::open("/dev/null", O_WRONLY);  // outlives the terminal, which writes on release
-  auto backend = std::make_unique<widgets::AnsiBackend>(sink, SCREEN);
-  widgets::Terminal terminal(std::move(backend));
+  auto backend = std::make_unique<fw::widgets::AnsiBackend>(sink, SCREEN);
+  fw::widgets::Terminal terminal(std::move(backend));
   fw::App app;
   fw::Catalog catalog;
   catalog.host = "localhost";
@@ -93,15 +93,15 @@ Result measure(std::size_t cell_size) {
   v.browse.grid.selected = 0;
   v.browse.grid.selected_column = 2;
   const auto draw = [&] {
-    terminal.draw([&](widgets::Frame& f) { fw::ui::draw_ui(state, f, *app.catalog); });
+    terminal.draw([&](fw::widgets::Frame& f) { fw::ui::draw_ui(state, f, *app.catalog); });
   };
   draw();
-  term::KeyDecoder decoder;
+  fw::term::KeyDecoder decoder;
   const auto start = std::chrono::steady_clock::now();
   for (int k = 0; k < KEYS; ++k) {
     decoder.feed("i");
     const auto event = decoder.next(false);
-    fw::ui::handle_key_event(state, std::get<term::KeyEvent>(*event), app);
+    fw::ui::handle_key_event(state, std::get<fw::term::KeyEvent>(*event), app);
     draw();
   }
   const double seconds =

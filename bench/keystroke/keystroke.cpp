@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr widgets::Rect SCREEN{0, 0, 200, 50};
+constexpr fw::widgets::Rect SCREEN{0, 0, 200, 50};
 
 struct Sink {
   int fd = ::open("/dev/null", O_WRONLY);
@@ -29,15 +29,15 @@ struct Sink {
 
 struct Fixture {
   Sink sink;
-  widgets::AnsiBackend* backend = nullptr;
-  std::unique_ptr<widgets::Terminal> terminal;
+  fw::widgets::AnsiBackend* backend = nullptr;
+  std::unique_ptr<fw::widgets::Terminal> terminal;
   fw::App app;
   fw::ui::UiState state;
 
   Fixture() {
-    auto b = std::make_unique<widgets::AnsiBackend>(sink.fd, SCREEN);
+    auto b = std::make_unique<fw::widgets::AnsiBackend>(sink.fd, SCREEN);
     backend = b.get();
-    terminal = std::make_unique<widgets::Terminal>(std::move(b));
+    terminal = std::make_unique<fw::widgets::Terminal>(std::move(b));
     fw::Catalog catalog;
     catalog.host = "localhost";
     catalog.database = "bench";
@@ -65,21 +65,21 @@ struct Fixture {
   }
 
   void draw() {
-    terminal->draw([&](widgets::Frame& f) { fw::ui::draw_ui(state, f, *app.catalog); });
+    terminal->draw([&](fw::widgets::Frame& f) { fw::ui::draw_ui(state, f, *app.catalog); });
   }
 };
 
 // A key as it arrives: its bytes through the decoder, then the handling and the frame.
-void press(Fixture& fx, term::KeyDecoder& decoder, const char* bytes) {
+void press(Fixture& fx, fw::term::KeyDecoder& decoder, const char* bytes) {
   decoder.feed(bytes);
   const auto event = decoder.next(false);
-  fw::ui::handle_key_event(fx.state, std::get<term::KeyEvent>(*event), fx.app);
+  fw::ui::handle_key_event(fx.state, std::get<fw::term::KeyEvent>(*event), fx.app);
   fx.draw();
 }
 
 void BM_KeyOnFullPage(benchmark::State& s) {
   Fixture fx;
-  term::KeyDecoder decoder;
+  fw::term::KeyDecoder decoder;
   const std::uint64_t before = fx.backend->bytes_written();
   std::size_t keys = 0;
   for (auto _ : s) {
@@ -103,7 +103,7 @@ void BM_RedrawAfterResize(benchmark::State& s) {
   for (auto _ : s) {
     wide = !wide;
     fx.backend->set_fixed_size(
-        widgets::Rect{0, 0, static_cast<std::uint16_t>(wide ? 201 : 200), 50});
+        fw::widgets::Rect{0, 0, static_cast<std::uint16_t>(wide ? 201 : 200), 50});
     fx.draw();
     ++frames;
   }
@@ -115,16 +115,16 @@ BENCHMARK(BM_RedrawAfterResize)->Unit(benchmark::kMicrosecond);
 // The platform alone: a full screen of boxed text drawn from blank each time.
 void BM_RenderBaseline(benchmark::State& s) {
   Sink sink;
-  auto b = std::make_unique<widgets::AnsiBackend>(sink.fd, SCREEN);
-  widgets::Terminal terminal(std::move(b));
-  widgets::Paragraph p;
+  auto b = std::make_unique<fw::widgets::AnsiBackend>(sink.fd, SCREEN);
+  fw::widgets::Terminal terminal(std::move(b));
+  fw::widgets::Paragraph p;
   std::string text;
   for (int r = 0; r < 48; ++r) text += std::string(198, static_cast<char>('a' + r % 26)) + "\n";
-  p.text = widgets::Text(text);
-  p.block = widgets::Block::rounded(widgets::Style{}.fg(widgets::Color::BLUE));
+  p.text = fw::widgets::Text(text);
+  p.block = fw::widgets::Block::rounded(fw::widgets::Style{}.fg(fw::widgets::Color::BLUE));
   for (auto _ : s) {
     terminal.clear();
-    terminal.draw([&](widgets::Frame& f) { p.render(f.area(), f.buffer()); });
+    terminal.draw([&](fw::widgets::Frame& f) { p.render(f.area(), f.buffer()); });
   }
 }
 BENCHMARK(BM_RenderBaseline)->Unit(benchmark::kMicrosecond);

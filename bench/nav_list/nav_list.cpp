@@ -31,7 +31,7 @@ Figures figures(std::vector<double> ms) {
   return {ms[ms.size() / 2], ms[ms.size() * 9 / 10]};
 }
 
-term::KeyEvent key(term::KeyCode code) { return term::KeyEvent{code}; }
+fw::term::KeyEvent key(fw::term::KeyCode code) { return fw::term::KeyEvent{code}; }
 
 // Keys pressed in turn, each timed with its frame.
 Figures run(int relations, bool filter) {
@@ -43,20 +43,20 @@ Figures run(int relations, bool filter) {
   view.set_catalog(*app.catalog);
   view.right_tab = fw::ui::RightTab::Schema;
   view.nav.tables.selected = view.nav.tables.keys.size() / 2;
-  widgets::Terminal terminal(
-      std::make_unique<widgets::AnsiBackend>(pty.fd(), widgets::Rect{0, 0, 200, 50}));
-  auto press = [&](const term::KeyEvent& k) {
+  fw::widgets::Terminal terminal(
+      std::make_unique<fw::widgets::AnsiBackend>(pty.fd(), fw::widgets::Rect{0, 0, 200, 50}));
+  auto press = [&](const fw::term::KeyEvent& k) {
     fw::ui::handle_key_event(state, k, app);
-    terminal.draw([&](widgets::Frame& f) { fw::ui::draw_ui(state, f, *app.catalog); });
+    terminal.draw([&](fw::widgets::Frame& f) { fw::ui::draw_ui(state, f, *app.catalog); });
   };
-  press(key(term::KeyCode::character(U'/')));
-  if (!filter) press(key(term::Key::Esc));
+  press(key(fw::term::KeyCode::character(U'/')));
+  if (!filter) press(key(fw::term::Key::Esc));
   std::vector<double> ms;
   for (int i = 0; i < KEYS; ++i) {
     // Down and up again, or a letter typed and taken back.
-    const term::KeyEvent k =
-        filter ? (i % 2 == 0 ? key(term::KeyCode::character(U'1')) : key(term::Key::Backspace))
-               : (i % 2 == 0 ? key(term::Key::Down) : key(term::Key::Up));
+    const fw::term::KeyEvent k =
+        filter ? (i % 2 == 0 ? key(fw::term::KeyCode::character(U'1')) : key(fw::term::Key::Backspace))
+               : (i % 2 == 0 ? key(fw::term::Key::Down) : key(fw::term::Key::Up));
     const auto start = Clock::now();
     press(k);
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());

@@ -21,20 +21,20 @@
 
 namespace {
 
-constexpr widgets::Rect SCREEN{0, 0, 200, 50};
+constexpr fw::widgets::Rect SCREEN{0, 0, 200, 50};
 constexpr int KEYS_PER_TURN = 200;
 constexpr int TURNS = 15;
 
 struct Fixture {
   bench::PtySink& sink;
-  std::unique_ptr<widgets::Terminal> terminal;
+  std::unique_ptr<fw::widgets::Terminal> terminal;
   fw::App app;
   fw::ui::UiState state;
-  term::KeyDecoder decoder;
+  fw::term::KeyDecoder decoder;
 
   explicit Fixture(bench::PtySink& s) : sink(s) {
-    terminal = std::make_unique<widgets::Terminal>(
-        std::make_unique<widgets::AnsiBackend>(sink.fd(), SCREEN));
+    terminal = std::make_unique<fw::widgets::Terminal>(
+        std::make_unique<fw::widgets::AnsiBackend>(sink.fd(), SCREEN));
     fw::Catalog catalog;
     catalog.host = "localhost";
     catalog.database = "bench";
@@ -47,13 +47,13 @@ struct Fixture {
   }
 
   void draw() {
-    terminal->draw([&](widgets::Frame& f) { fw::ui::draw_ui(state, f, *app.catalog); });
+    terminal->draw([&](fw::widgets::Frame& f) { fw::ui::draw_ui(state, f, *app.catalog); });
   }
 
   void press(const char* bytes) {
     decoder.feed(bytes);
     const auto event = decoder.next(false);
-    fw::ui::handle_key_event(state, std::get<term::KeyEvent>(*event), app);
+    fw::ui::handle_key_event(state, std::get<fw::term::KeyEvent>(*event), app);
     draw();
   }
 

@@ -49,7 +49,7 @@ void report(const char* what, int rows, double fetch, double convert) {
 
 int main() {
   // As the program does at start: no connection value comes from the environment.
-  pg::unset_libpq_environment();
+  fw::pg::unset_libpq_environment();
   const fw::ConnectionConfig admin = bench::test_server_config();
   const fw::ConnectionConfig cfg = bench::fresh_database(admin, DATABASE);
   auto conn = fw::open_connection(cfg);
@@ -75,7 +75,7 @@ int main() {
       {"100,000 rows", "SELECT * FROM mixed", 5, 3},
   };
   for (const Case& c : cases) {
-    const pg::Result result = conn.query(c.sql);
+    const fw::pg::Result result = conn.query(c.sql);
     const double fetch = best_per_run(c.rounds, c.reps, [&] { conn.query(c.sql); });
     // Converted results are kept until after the timing, as callers keep them; freeing
     // them is timed on its own.

@@ -19,13 +19,13 @@ namespace fuzz {
 inline constexpr const char* ROUTE_HEADER = "x-route";
 
 // The stand-in of one route: what the real handler reads, answered back.
-inline http::Handler stand_in(fw::api::RouteId id) {
+inline fw::http::Handler stand_in(fw::api::RouteId id) {
   using fw::api::RouteId;
-  using http::Request;
-  using http::Response;
+  using fw::http::Request;
+  using fw::http::Response;
   auto named = [](std::string id) {
     return [id](Request& r) -> boost::asio::awaitable<Response> {
-      Response out = http::text(id);
+      Response out = fw::http::text(id);
       out.set_header(ROUTE_HEADER, id);
       for (const auto& [k, v] : r.params) out.body += "\n" + k + "=" + v;
       co_return out;
@@ -38,8 +38,8 @@ inline http::Handler stand_in(fw::api::RouteId id) {
     case RouteId::Script: return named("script");
     case RouteId::TableData:
       return [](Request& r) -> boost::asio::awaitable<Response> {
-        auto [offset, limit] = http::query_u64(r, {"offset", "limit"});
-        Response out = http::text("data " + r.param("schema") + "." + r.param("name") + " " +
+        auto [offset, limit] = fw::http::query_u64(r, {"offset", "limit"});
+        Response out = fw::http::text("data " + r.param("schema") + "." + r.param("name") + " " +
                                   std::to_string(offset.value_or(0)) + " " +
                                   std::to_string(limit.value_or(500)));
         out.set_header(ROUTE_HEADER, "data");
@@ -47,19 +47,19 @@ inline http::Handler stand_in(fw::api::RouteId id) {
       };
     case RouteId::Export:
       return [](Request& r) -> boost::asio::awaitable<Response> {
-        auto [limit] = http::query_u64(r, {"limit"});
+        auto [limit] = fw::http::query_u64(r, {"limit"});
         (void)limit;
         // The export's download name carries the decoded table name into a header.
-        Response out = http::bytes(r.param("name"), "text/csv; charset=utf-8");
+        Response out = fw::http::bytes(r.param("name"), "text/csv; charset=utf-8");
         out.set_header("content-disposition",
-                       http::attachment(r.param("name") + "." + r.param("format")));
+                       fw::http::attachment(r.param("name") + "." + r.param("format")));
         out.set_header(ROUTE_HEADER, "export");
         co_return out;
       };
     case RouteId::Query:
       return [](Request& r) -> boost::asio::awaitable<Response> {
-        auto [sql] = http::json_body(r, "QueryRequest", {"sql"});
-        Response out = http::json(nlohmann::json{{"sql", sql}});
+        auto [sql] = fw::http::json_body(r, "QueryRequest", {"sql"});
+        Response out = fw::http::json(nlohmann::json{{"sql", sql}});
         out.set_header(ROUTE_HEADER, "query");
         co_return out;
       };
@@ -68,12 +68,12 @@ inline http::Handler stand_in(fw::api::RouteId id) {
 }
 
 // The web server's own route table, each route with its stand-in.
-inline http::Router api_router() {
-  http::Router router;
+inline fw::http::Router api_router() {
+  fw::http::Router router;
   for (const auto& entry : fw::api::ROUTES)
     router.route(std::string(entry.method), entry.pattern, stand_in(entry.id));
-  router.fallback([](http::Request& r) -> boost::asio::awaitable<http::Response> {
-    http::Response out = http::text("static " + std::string(r.path()));
+  router.fallback([](fw::http::Request& r) -> boost::asio::awaitable<fw::http::Response> {
+    fw::http::Response out = fw::http::text("static " + std::string(r.path()));
     out.set_header(ROUTE_HEADER, "static");
     co_return out;
   });

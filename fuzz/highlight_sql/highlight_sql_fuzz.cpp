@@ -13,15 +13,15 @@
 
 namespace {
 
-std::string check_line(const widgets::Line& line, bool utf8) {
+std::string check_line(const fw::widgets::Line& line, bool utf8) {
   std::string joined;
   for (const auto& span : line.spans) {
     FUZZ_CHECK(!span.content.empty());
     FUZZ_CHECK(span.style.foreground.has_value());
     FUZZ_CHECK(!span.style.background && !span.style.underline);
-    FUZZ_CHECK(span.style.removed == widgets::Modifier{});
-    FUZZ_CHECK(span.style.added == widgets::Modifier{} ||
-               span.style.added == widgets::Modifier::BOLD);
+    FUZZ_CHECK(span.style.removed == fw::widgets::Modifier{});
+    FUZZ_CHECK(span.style.added == fw::widgets::Modifier{} ||
+               span.style.added == fw::widgets::Modifier::BOLD);
     if (utf8) FUZZ_CHECK(fuzz::is_valid_utf8(span.content));
     joined += span.content;
   }

@@ -59,9 +59,9 @@ bool host_refused(const bhttp::request_parser<bhttp::string_body>& p) {
   const auto [first, last] = head.equal_range(bhttp::field::host);
   const auto count = std::distance(first, last);
   if (count > 1 || (count == 0 && head.version() >= 11)) return true;
-  auto host = http::target_authority(head.target());
+  auto host = fw::http::target_authority(head.target());
   if (!host && count == 1) host = first->value();
-  return host && !http::is_loopback_host(*host);
+  return host && !fw::http::is_loopback_host(*host);
 }
 
 // A body framed by any transfer coding but one final "chunked" is refused (400, closed).
@@ -174,7 +174,7 @@ void check_replies(std::string_view output, const std::vector<Expected>& expecte
     const Expected& e = expected[replies++];
     FUZZ_CHECK(reply.has_content_length());
     for (const auto& field : reply)
-      FUZZ_CHECK(http::is_valid_header(field.name_string(), field.value()));
+      FUZZ_CHECK(fw::http::is_valid_header(field.name_string(), field.value()));
     if (e.host_refused) {
       FUZZ_CHECK(status == 400 || status == 403);
       FUZZ_CHECK(reply.body().starts_with(status == 400 ? "Bad request: " : "Forbidden: "));
@@ -197,14 +197,14 @@ void check_replies(std::string_view output, const std::vector<Expected>& expecte
 }
 
 // One connection's context on `io`: its places for connections live on that executor.
-std::shared_ptr<const http::SessionContext> context(asio::io_context& io) {
-  auto c = std::make_shared<http::SessionContext>(io.get_executor(), 128);
+std::shared_ptr<const fw::http::SessionContext> context(asio::io_context& io) {
+  auto c = std::make_shared<fw::http::SessionContext>(io.get_executor(), 128);
   c->router = fuzz::api_router();
   c->options.body_limit = BODY_LIMIT;
   c->options.header_limit = HEADER_LIMIT;
   c->options.body_timeout = std::chrono::seconds(5);
   c->options.send_timeout = std::chrono::seconds(5);
-  c->options.host_allowed = http::is_loopback_host;
+  c->options.host_allowed = fw::http::is_loopback_host;
   return c;
 }
 
@@ -227,7 +227,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   asio::local::stream_protocol::socket client(io);
   client.assign(asio::local::stream_protocol(), fds[1]);
 
-  asio::co_spawn(io, http::serve_connection(std::move(server), context(io)),
+  asio::co_spawn(io, fw::http::serve_connection(std::move(server), context(io)),
                  [](std::exception_ptr e) {
                    if (e) {
                      try {

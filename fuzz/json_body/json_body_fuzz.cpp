@@ -17,7 +17,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view body(reinterpret_cast<const char*>(data), size);
   const std::string_view fields[] = {"sql"};
-  const auto got = http::read_json_record(body, "QueryRequest", fields);
+  const auto got = fw::http::read_json_record(body, "QueryRequest", fields);
 
   nlohmann::json doc;
   bool well_formed = true;
@@ -55,15 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  http::Request request;
+  fw::http::Request request;
   request.method = "POST";
   request.target = "/api/query";
   request.headers.emplace_back("Content-Type", "application/json");
   request.body = std::string(body);
   try {
-    auto [sql] = http::json_body(request, "QueryRequest", {"sql"});
+    auto [sql] = fw::http::json_body(request, "QueryRequest", {"sql"});
     FUZZ_CHECK(got.status == 0 && sql == got.values[0]);
-  } catch (const http::Rejection& rejection) {
+  } catch (const fw::http::Rejection& rejection) {
     FUZZ_CHECK(rejection.response().status == got.status);
     FUZZ_CHECK(!rejection.response().body.empty());
   }

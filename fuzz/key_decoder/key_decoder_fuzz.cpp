@@ -14,22 +14,22 @@
 namespace {
 
 void check_decoded(std::string_view in, bool more) {
-  const term::Decoded d = term::decode_event(in, more);
+  const fw::term::Decoded d = fw::term::decode_event(in, more);
   FUZZ_CHECK(d.consumed <= in.size());
   switch (d.status) {
-    case term::DecodeStatus::Incomplete:
+    case fw::term::DecodeStatus::Incomplete:
       FUZZ_CHECK(d.consumed == 0 && !d.event);
       FUZZ_CHECK(more || in.empty());
       break;
-    case term::DecodeStatus::Skip: FUZZ_CHECK(d.consumed >= 1 && !d.event); break;
-    case term::DecodeStatus::Event: FUZZ_CHECK(d.consumed >= 1 && d.event); break;
-    case term::DecodeStatus::PasteStart: FUZZ_CHECK(d.consumed >= 1 && !d.event); break;
+    case fw::term::DecodeStatus::Skip: FUZZ_CHECK(d.consumed >= 1 && !d.event); break;
+    case fw::term::DecodeStatus::Event: FUZZ_CHECK(d.consumed >= 1 && d.event); break;
+    case fw::term::DecodeStatus::PasteStart: FUZZ_CHECK(d.consumed >= 1 && !d.event); break;
   }
 }
 
-void check_event(const term::Event& e) {
-  if (const auto* k = std::get_if<term::KeyEvent>(&e)) {
-    if (k->code.key == term::Key::Char) {
+void check_event(const fw::term::Event& e) {
+  if (const auto* k = std::get_if<fw::term::KeyEvent>(&e)) {
+    if (k->code.key == fw::term::Key::Char) {
       const char32_t c = k->code.ch;
       FUZZ_CHECK(c <= 0x10FFFF);
       FUZZ_CHECK(c < 0xD800 || c > 0xDFFF);
@@ -39,9 +39,9 @@ void check_event(const term::Event& e) {
 
 // All events of `bytes` delivered in reads of the given sizes, then settled as the
 // reader does once the terminal has gone quiet.
-std::vector<term::Event> decode_in_reads(std::string_view bytes, std::size_t a, std::size_t b) {
-  term::KeyDecoder decoder;
-  std::vector<term::Event> events;
+std::vector<fw::term::Event> decode_in_reads(std::string_view bytes, std::size_t a, std::size_t b) {
+  fw::term::KeyDecoder decoder;
+  std::vector<fw::term::Event> events;
   bool first = true;
   while (!bytes.empty()) {
     const std::size_t n = std::min(bytes.size(), first ? a : b);

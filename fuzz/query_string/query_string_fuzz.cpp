@@ -26,8 +26,8 @@ std::string number_error(std::string_view v, std::uint64_t& out) {
   return {};
 }
 
-http::QueryReading model(std::string_view q, const std::vector<std::string_view>& names) {
-  http::QueryReading r;
+fw::http::QueryReading model(std::string_view q, const std::vector<std::string_view>& names) {
+  fw::http::QueryReading r;
   r.values.assign(names.size(), std::nullopt);
   std::vector<bool> seen(names.size());
   std::size_t begin = 0;
@@ -63,13 +63,13 @@ http::QueryReading model(std::string_view q, const std::vector<std::string_view>
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::vector<std::string_view> names = {"offset", "limit"};
-  const auto got = http::read_query_u64(input, names);
+  const auto got = fw::http::read_query_u64(input, names);
   const auto want = model(input, names);
   FUZZ_CHECK(got.error == want.error);
   if (got.error.empty()) FUZZ_CHECK(got.values == want.values);
 
   // The same bytes as the query part of a request target.
-  http::Request request;
+  fw::http::Request request;
   request.target = "/api/table/s/t/data?" + std::string(input);
   const std::string_view query = request.query();
   FUZZ_CHECK(input.substr(0, query.size()) == query);

@@ -30,8 +30,8 @@ std::vector<std::string_view> segments(std::string_view path) {
   }
 }
 
-const http::Router& router() {
-  static const http::Router r = fuzz::api_router();
+const fw::http::Router& router() {
+  static const fw::http::Router r = fuzz::api_router();
   return r;
 }
 
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   static const char* const METHODS[] = {"GET",    "HEAD",    "POST", "PUT",
                                         "DELETE", "OPTIONS", "get",  ""};
-  http::Request request;
+  fw::http::Request request;
   request.method = METHODS[data[0] % 8];
   request.target.assign(reinterpret_cast<const char*>(data + 1), size - 1);
 
@@ -49,11 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(!path.empty());
   const auto parts = segments(path);
 
-  http::Response response = fuzz::run_sync(router().handle(request));
+  fw::http::Response response = fuzz::run_sync(router().handle(request));
   const auto route = response.header(fuzz::ROUTE_HEADER);
   // Handlers put decoded names into headers (the export's download name): whatever a
   // name holds, each header must still be fit for the wire.
-  for (const auto& [name, value] : response.headers) FUZZ_CHECK(http::is_valid_header(name, value));
+  for (const auto& [name, value] : response.headers) FUZZ_CHECK(fw::http::is_valid_header(name, value));
 
   // Which route this path has the shape of, judged here on the raw segments.
   std::string shape = "static";

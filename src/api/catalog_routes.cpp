@@ -8,6 +8,8 @@
 
 namespace fw::api {
 
+namespace asio = boost::asio;
+
 namespace {
 
 nlohmann::json optional_count(const std::optional<std::uint64_t>& count) {

@@ -8,9 +8,9 @@
 
 namespace fw::api {
 
-asio::awaitable<http::Response> get_info(WebState state);
-asio::awaitable<http::Response> get_tables(WebState state);
-asio::awaitable<http::Response> get_table_schema(WebState state, const http::Request& request);
+boost::asio::awaitable<http::Response> get_info(WebState state);
+boost::asio::awaitable<http::Response> get_tables(WebState state);
+boost::asio::awaitable<http::Response> get_table_schema(WebState state, const http::Request& request);
 
 // The JSON form of a catalog table or view.
 nlohmann::json table_json(const Table& table);

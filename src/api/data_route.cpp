@@ -7,6 +7,8 @@
 
 namespace fw::api {
 
+namespace asio = boost::asio;
+
 asio::awaitable<http::Response> get_table_data(WebState state, const http::Request& request) {
   request.watch_client();
   const auto [offset_given, limit_given] = http::query_u64(request, {"offset", "limit"});

@@ -9,6 +9,6 @@ namespace fw::api {
 
 inline constexpr std::uint64_t DEFAULT_PAGE_LIMIT = 500;
 
-asio::awaitable<http::Response> get_table_data(WebState state, const http::Request& request);
+boost::asio::awaitable<http::Response> get_table_data(WebState state, const http::Request& request);
 
 }  // namespace fw::api

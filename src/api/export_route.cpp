@@ -8,6 +8,8 @@
 
 namespace fw::api {
 
+namespace asio = boost::asio;
+
 namespace {
 
 struct Format {

@@ -10,6 +10,6 @@ namespace fw::api {
 
 inline constexpr std::uint64_t EXPORT_DEFAULT_LIMIT = 5000;
 
-asio::awaitable<http::Response> export_table(WebState state, const http::Request& request);
+boost::asio::awaitable<http::Response> export_table(WebState state, const http::Request& request);
 
 }  // namespace fw::api

@@ -4,6 +4,8 @@
 
 namespace fw::api {
 
+namespace asio = boost::asio;
+
 namespace {
 
 template <class Guard>

@@ -27,10 +27,10 @@ struct RouteStart {
   const Table* table = nullptr;  // the path's table, for the table routes
 };
 
-asio::awaitable<RouteStart<AppGuard>> lock_app(WebState state, const http::Request& request);
+boost::asio::awaitable<RouteStart<AppGuard>> lock_app(WebState state, const http::Request& request);
 // The table named by the path's `schema` and `name` parameters, found under the lock.
-asio::awaitable<RouteStart<AppGuard>> lock_path_table(WebState state, const http::Request& request);
-asio::awaitable<RouteStart<SharedAppGuard>> lock_path_table_shared(WebState state,
+boost::asio::awaitable<RouteStart<AppGuard>> lock_path_table(WebState state, const http::Request& request);
+boost::asio::awaitable<RouteStart<SharedAppGuard>> lock_path_table_shared(WebState state,
                                                                    const http::Request& request);
 
 }  // namespace fw::api

@@ -8,6 +8,8 @@
 
 namespace fw::api {
 
+namespace asio = boost::asio;
+
 namespace {
 
 // The shared steps of both routes; `run` does the work under the app lock and gives

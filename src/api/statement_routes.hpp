@@ -5,7 +5,7 @@
 
 namespace fw::api {
 
-asio::awaitable<http::Response> run_query(WebState state, const http::Request& request);
-asio::awaitable<http::Response> run_script(WebState state, const http::Request& request);
+boost::asio::awaitable<http::Response> run_query(WebState state, const http::Request& request);
+boost::asio::awaitable<http::Response> run_script(WebState state, const http::Request& request);
 
 }  // namespace fw::api

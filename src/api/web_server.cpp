@@ -21,6 +21,8 @@
 
 namespace fw::api {
 
+namespace asio = boost::asio;
+
 namespace {
 
 AppError bind_error(const boost::system::system_error& e) {

@@ -21,7 +21,7 @@ http::Router build_router(WebState state, const WebAssets& assets = WebAssets::e
 // Connects once, reports the outcome on the console, then serves until the process
 // ends. Throws AppError when the port cannot be bound. `threads` run the database
 // calls; `assets` (kept alive by the caller) is the web client it serves.
-asio::awaitable<void> run_web_server(ConnectionConfig config, std::uint16_t listen,
+boost::asio::awaitable<void> run_web_server(ConnectionConfig config, std::uint16_t listen,
                                      BlockingThreads threads,
                                      const WebAssets& assets = WebAssets::embedded());
 

@@ -8,6 +8,8 @@
 
 namespace fw::api {
 
+namespace asio = boost::asio;
+
 namespace {
 
 constexpr std::string_view CLIENT_LEFT = "Client left";

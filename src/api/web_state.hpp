@@ -20,13 +20,11 @@
 #include "platform/http/response.hpp"
 #include "platform/runtime/async_lock.hpp"
 
-namespace runtime {
+namespace fw::runtime {
 class Runtime;
 }
 
 namespace fw::api {
-
-namespace asio = boost::asio;
 
 // Reply bodies made from the catalog alone. The catalog changes only when a connect
 // loads one, so they are made then, under the app lock, and read under it.
@@ -38,16 +36,16 @@ struct CatalogReplies {
 // thread as long as the client takes, so exports have threads of their own: however many
 // run, the other routes always find one.
 struct BlockingThreads {
-  asio::any_io_executor statements;
-  asio::any_io_executor exports;
+  boost::asio::any_io_executor statements;
+  boost::asio::any_io_executor exports;
 };
 BlockingThreads blocking_threads(runtime::Runtime& rt);
 
 struct WebState {
   std::shared_ptr<runtime::AsyncMutex<App>> app;
   std::shared_ptr<runtime::AsyncMutex<std::optional<ConnectionConfig>>> config;
-  asio::any_io_executor blocking;
-  asio::any_io_executor exports;
+  boost::asio::any_io_executor blocking;
+  boost::asio::any_io_executor exports;
   std::shared_ptr<CatalogReplies> replies;
 };
 
@@ -56,16 +54,16 @@ WebState make_web_state(App app, std::optional<ConnectionConfig> config, Blockin
 // Makes sure the App holds a catalog, connecting with the stored configuration when
 // it does not. Gives the failure's display text, or nothing on success. A wait for the
 // app lock ends, as a failure, once `left` is stopped.
-asio::awaitable<std::optional<std::string>> ensure_connected(WebState state,
+boost::asio::awaitable<std::optional<std::string>> ensure_connected(WebState state,
                                                              std::stop_token left = {});
 
 // Runs `work` on the blocking executor and resumes the caller with its result (or
 // its exception) on the caller's own executor.
 template <class F>
-asio::awaitable<std::invoke_result_t<F&>> run_blocking(asio::any_io_executor blocking, F work) {
+boost::asio::awaitable<std::invoke_result_t<F&>> run_blocking(boost::asio::any_io_executor blocking, F work) {
   using R = std::invoke_result_t<F&>;
-  co_return co_await asio::co_spawn(
-      blocking, [&work]() -> asio::awaitable<R> { co_return work(); }, asio::use_awaitable);
+  co_return co_await boost::asio::co_spawn(
+      blocking, [&work]() -> boost::asio::awaitable<R> { co_return work(); }, boost::asio::use_awaitable);
 }
 
 // {"error": text}, compact.

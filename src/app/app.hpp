@@ -12,10 +12,10 @@
 #include "app/session_use.hpp"
 #include "app/table_stream.hpp"
 
-namespace pg {
+namespace fw::pg {
 class Canceller;
 class Connection;
-}  // namespace pg
+}  // namespace fw::pg
 
 namespace fw {
 

@@ -5,7 +5,7 @@
 
 #include "app/catalog.hpp"
 
-namespace pg {
+namespace fw::pg {
 class Connection;
 }
 

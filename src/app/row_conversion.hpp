@@ -7,11 +7,11 @@
 
 #include "app/cell_value.hpp"
 
-namespace pg {
+namespace fw::pg {
 class Result;
 class CopyTextRow;
 using Oid = unsigned int;
-}  // namespace pg
+}  // namespace fw::pg
 
 namespace fw {
 

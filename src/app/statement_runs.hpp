@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-namespace pg {
+namespace fw::pg {
 class Canceller;
 class Connection;
-}  // namespace pg
+}  // namespace fw::pg
 
 namespace fw {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "app/catalog.hpp"
 
-namespace runtime {
+namespace fw::runtime {
 class Runtime;
 }
 

@@ -2,7 +2,7 @@
 #include <exception>
 #include <functional>
 
-namespace runtime {
+namespace fw::runtime {
 class Runtime;
 }
 

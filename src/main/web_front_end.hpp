@@ -3,7 +3,7 @@
 
 #include "app/catalog.hpp"
 
-namespace runtime {
+namespace fw::runtime {
 class Runtime;
 }
 

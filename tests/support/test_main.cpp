@@ -9,8 +9,8 @@
 #include "platform/term/signals.hpp"
 
 int main(int argc, char** argv) {
-  term::set_signal_dispositions();
-  pg::unset_libpq_environment();
+  fw::term::set_signal_dispositions();
+  fw::pg::unset_libpq_environment();
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -20,8 +20,8 @@ inline constexpr const char* VIEW_PAGES_FIXTURE = R"sql(
 inline constexpr std::uint64_t VIEW_GROUPS = 1000, VIEW_PAGE = 100;
 
 // EXPLAIN's lines for the page at `offset` read with a plain LIMIT and OFFSET.
-inline std::string plain_page_plan(pg::Connection& client, std::uint64_t offset) {
-  const pg::Result r = client.query("EXPLAIN (COSTS OFF) SELECT * FROM grouped LIMIT " +
+inline std::string plain_page_plan(fw::pg::Connection& client, std::uint64_t offset) {
+  const fw::pg::Result r = client.query("EXPLAIN (COSTS OFF) SELECT * FROM grouped LIMIT " +
                                     std::to_string(VIEW_PAGE) + " OFFSET " +
                                     std::to_string(offset));
   std::string text;

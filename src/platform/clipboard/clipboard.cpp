@@ -6,7 +6,7 @@
 #include "platform/clipboard/wl_copy_clipboard.hpp"
 #include "platform/clipboard/x11_clipboard.hpp"
 
-namespace clipboard {
+namespace fw::clipboard {
 
 Error::Error(Kind kind, const std::string& description)
     : std::runtime_error(description), kind_(kind) {}
@@ -38,4 +38,4 @@ Handle open() {
   return nullptr;
 }
 
-}  // namespace clipboard
+}  // namespace fw::clipboard

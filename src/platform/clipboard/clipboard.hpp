@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-namespace clipboard {
+namespace fw::clipboard {
 
 // A failed clipboard write. what() is the description meant for users.
 class Error : public std::runtime_error {
@@ -66,4 +66,4 @@ using Handle = std::unique_ptr<Clipboard>;
 // clipboard goes on being served from a process of its own.
 Handle open();
 
-}  // namespace clipboard
+}  // namespace fw::clipboard

@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace clipboard::detail {
+namespace fw::clipboard::detail {
 
 namespace {
 
@@ -127,4 +127,4 @@ Handle open_wl_copy() {
   return std::make_unique<WlCopyClipboard>(std::move(*program));
 }
 
-}  // namespace clipboard::detail
+}  // namespace fw::clipboard::detail

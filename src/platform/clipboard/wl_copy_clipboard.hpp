@@ -6,7 +6,7 @@
 
 #include "platform/clipboard/clipboard.hpp"
 
-namespace clipboard::detail {
+namespace fw::clipboard::detail {
 
 // The first executable `name` in the absolute PATH entries.
 std::optional<std::string> find_program(const std::string& name);
@@ -14,4 +14,4 @@ std::optional<std::string> find_program(const std::string& name);
 // A clipboard that runs wl-copy from PATH; nullptr when wl-copy is not installed.
 Handle open_wl_copy();
 
-}  // namespace clipboard::detail
+}  // namespace fw::clipboard::detail

@@ -25,7 +25,7 @@
 #include "platform/runtime/panic.hpp"
 #include "platform/utf8/utf8.hpp"
 
-namespace clipboard::detail {
+namespace fw::clipboard::detail {
 
 namespace {
 
@@ -574,4 +574,4 @@ std::string utf8_to_latin1(std::string_view text) {
   return out;
 }
 
-}  // namespace clipboard::detail
+}  // namespace fw::clipboard::detail

@@ -12,7 +12,7 @@
 
 #include "platform/clipboard/clipboard.hpp"
 
-namespace clipboard::detail {
+namespace fw::clipboard::detail {
 
 // A clipboard on the given X display; nullptr when the server cannot be reached.
 Handle open_x11(const char* display);
@@ -26,4 +26,4 @@ void set_event_probe(EventProbe probe);
 // not valid UTF-8, become "?".
 std::string utf8_to_latin1(std::string_view text);
 
-}  // namespace clipboard::detail
+}  // namespace fw::clipboard::detail

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <string_view>
 
-namespace http {
+namespace fw::http {
 
 namespace {
 
@@ -75,4 +75,4 @@ void ClientWatch::look(bool may_ask) {
   }
 }
 
-}  // namespace http
+}  // namespace fw::http

@@ -17,13 +17,11 @@
 #include <stop_token>
 #include <vector>
 
-namespace http {
-
-namespace asio = boost::asio;
+namespace fw::http {
 
 // What a watch needs of the connection a request came on (kept by the connection task).
 struct WatchedConnection {
-  asio::any_io_executor executor;  // the connection's own strand
+  boost::asio::any_io_executor executor;  // the connection's own strand
   int socket = -1;
   bool interim_replies = false;  // the request in hand is HTTP/1.1, which may get a 1xx
 };
@@ -69,8 +67,8 @@ class ClientWatch : public std::enable_shared_from_this<ClientWatch> {
   bool stopped_ = false;
   std::atomic<bool> gone_{false};
   std::stop_source left_;
-  asio::steady_timer timer_;
+  boost::asio::steady_timer timer_;
   std::vector<std::function<void()>> hooks_;
 };
 
-}  // namespace http
+}  // namespace fw::http

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <chrono>
 
-namespace http {
+namespace fw::http {
+
+namespace asio = boost::asio;
 
 // A place goes IDLE before it looks at `place_wanted_`, and `take` raises the flag before
 // it looks at the places (both sequentially consistent): so either the connection sees the
@@ -103,4 +105,4 @@ void ConnectionSlots::release() {
   freed_.try_send(boost::system::error_code{});
 }
 
-}  // namespace http
+}  // namespace fw::http

@@ -21,9 +21,7 @@
 #include <mutex>
 #include <vector>
 
-namespace http {
-
-namespace asio = boost::asio;
+namespace fw::http {
 
 class ConnectionSlots;
 
@@ -44,7 +42,7 @@ class ConnectionPlace {
   enum State : int { BUSY, IDLE, TAKEN };
 
   ConnectionSlots* slots_ = nullptr;
-  asio::any_io_executor executor_;
+  boost::asio::any_io_executor executor_;
   std::function<void()> close_;  // ends the idle wait
   std::atomic<int> state_{BUSY};
   std::atomic<std::int64_t> idle_since_{0};  // which idle place is the oldest
@@ -53,16 +51,16 @@ class ConnectionPlace {
 
 class ConnectionSlots {
  public:
-  ConnectionSlots(asio::any_io_executor executor, std::size_t cap);
+  ConnectionSlots(boost::asio::any_io_executor executor, std::size_t cap);
 
   // A started connection's place; `close` ends its idle wait. Given back by `leave`.
-  std::shared_ptr<ConnectionPlace> enter(asio::any_io_executor executor,
+  std::shared_ptr<ConnectionPlace> enter(boost::asio::any_io_executor executor,
                                          std::function<void()> close);
   void leave(const std::shared_ptr<ConnectionPlace>& place);
 
   // The accept loop: a place for a connection it has accepted, taken from idle
   // connections when all are in use. Ends with the place counted as open.
-  asio::awaitable<void> take();
+  boost::asio::awaitable<void> take();
   // A connection ended.
   void release();
 
@@ -83,7 +81,7 @@ class ConnectionSlots {
   // without it by connections going idle.
   std::atomic<bool> place_wanted_{false};
   // Wakes `take` when a connection ends; a stale wake-up only makes it look again.
-  asio::experimental::concurrent_channel<void(boost::system::error_code)> freed_;
+  boost::asio::experimental::concurrent_channel<void(boost::system::error_code)> freed_;
 };
 
-}  // namespace http
+}  // namespace fw::http

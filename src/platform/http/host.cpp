@@ -2,7 +2,7 @@
 
 #include "platform/http/text.hpp"
 
-namespace http {
+namespace fw::http {
 
 namespace {
 
@@ -43,4 +43,4 @@ std::optional<std::string_view> target_authority(std::string_view target) {
   return rest.substr(0, rest.find_first_of("/?#"));
 }
 
-}  // namespace http
+}  // namespace fw::http

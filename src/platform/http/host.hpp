@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-namespace http {
+namespace fw::http {
 
 // "127.0.0.1", "localhost" (any letter case) or "[::1]", alone or with ":" and a port
 // (1 to 5 digits, at most 65535). Nothing else: no other loopback spelling, no trailing
@@ -19,4 +19,4 @@ bool is_loopback_host(std::string_view host);
 // for the Host header; nothing for the origin form ("/x").
 std::optional<std::string_view> target_authority(std::string_view target);
 
-}  // namespace http
+}  // namespace fw::http

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace http {
+namespace fw::http {
 
 namespace {
 
@@ -179,4 +179,4 @@ void reject_json(const JsonReading& reading) {
       text("Failed to deserialize the JSON body into the target type: " + reading.error, 422));
 }
 
-}  // namespace http
+}  // namespace fw::http

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-namespace http {
+namespace fw::http {
 
 struct JsonReading {
   std::vector<std::string> values;  // one per field, in the fields' order
@@ -51,4 +51,4 @@ std::array<std::string, N> json_body(const Request& request, std::string_view re
   return out;
 }
 
-}  // namespace http
+}  // namespace fw::http

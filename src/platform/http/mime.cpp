@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace http {
+namespace fw::http {
 
 std::string_view mime_type(std::string_view path) {
   static constexpr std::pair<std::string_view, std::string_view> TYPES[] = {
@@ -26,4 +26,4 @@ std::string_view mime_type(std::string_view path) {
   return "application/octet-stream";
 }
 
-}  // namespace http
+}  // namespace fw::http

@@ -5,7 +5,7 @@
 
 #include <limits>
 
-namespace http {
+namespace fw::http {
 
 namespace {
 
@@ -66,4 +66,4 @@ void reject_query(const std::string& error) {
   throw Rejection(text("Failed to deserialize query string: " + error, 400));
 }
 
-}  // namespace http
+}  // namespace fw::http

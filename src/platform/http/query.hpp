@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-namespace http {
+namespace fw::http {
 
 struct QueryReading {
   std::vector<std::optional<std::uint64_t>> values;  // one per name, in the names' order
@@ -46,4 +46,4 @@ std::array<std::optional<std::uint64_t>, N> query_u64(const Request& request,
   return out;
 }
 
-}  // namespace http
+}  // namespace fw::http

@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-namespace http {
+namespace fw::http {
 
 namespace {
 
@@ -64,4 +64,4 @@ const std::string& Request::param(std::string_view name) const {
   throw std::out_of_range("no path parameter `" + std::string(name) + "`");
 }
 
-}  // namespace http
+}  // namespace fw::http

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace http {
+namespace fw::http {
 
 class ClientWatch;
 struct WatchedConnection;
@@ -65,4 +65,4 @@ struct Request {
   const std::string& param(std::string_view name) const;
 };
 
-}  // namespace http
+}  // namespace fw::http

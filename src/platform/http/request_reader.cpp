@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <vector>
 
-namespace http {
+namespace fw::http {
+
+namespace asio = boost::asio;
 
 namespace beast = boost::beast;
 namespace bhttp = boost::beast::http;
@@ -159,4 +161,4 @@ asio::awaitable<IncomingRequest> read_request(beast::tcp_stream& stream, beast::
   co_return in;
 }
 
-}  // namespace http
+}  // namespace fw::http

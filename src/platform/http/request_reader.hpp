@@ -14,7 +14,7 @@
 
 #include <chrono>
 
-namespace http {
+namespace fw::http {
 
 struct IncomingRequest {
   enum class Outcome {
@@ -35,9 +35,9 @@ struct IncomingRequest {
 
 // `buffer` lives across requests: bytes of a pipelined next request stay in it. The
 // head must be complete by `head_deadline`, else the client is taken as gone.
-asio::awaitable<IncomingRequest> read_request(boost::beast::tcp_stream& stream,
+boost::asio::awaitable<IncomingRequest> read_request(boost::beast::tcp_stream& stream,
                                               boost::beast::flat_buffer& buffer,
                                               const ServerOptions& options,
                                               std::chrono::steady_clock::time_point head_deadline);
 
-}  // namespace http
+}  // namespace fw::http

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace http {
+namespace fw::http {
 
 std::optional<std::string_view> Response::header(std::string_view name) const {
   for (const auto& [key, value] : headers)
@@ -87,4 +87,4 @@ std::string attachment(std::string_view filename) {
   return value;
 }
 
-}  // namespace http
+}  // namespace fw::http

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace http {
+namespace fw::http {
 
 inline constexpr std::string_view TEXT_PLAIN = "text/plain; charset=utf-8";
 inline constexpr std::string_view APPLICATION_JSON = "application/json";
@@ -72,4 +72,4 @@ class Rejection : public std::exception {
   Response response_;
 };
 
-}  // namespace http
+}  // namespace fw::http

@@ -5,7 +5,9 @@
 
 #include <stdexcept>
 
-namespace http {
+namespace fw::http {
+
+namespace asio = boost::asio;
 
 namespace {
 
@@ -122,4 +124,4 @@ asio::awaitable<Response> Router::handle(Request& request) const {
   }
 }
 
-}  // namespace http
+}  // namespace fw::http

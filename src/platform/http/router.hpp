@@ -20,15 +20,13 @@
 #include <string_view>
 #include <vector>
 
-namespace http {
-
-namespace asio = boost::asio;
+namespace fw::http {
 
 // A handler is a coroutine; it may await anything (an async lock, work on another
 // executor) before it answers. It can answer early by throwing a Rejection. The
 // router keeps the callable alive for as long as it serves, so a capturing lambda
 // is fine.
-using Handler = std::function<asio::awaitable<Response>(Request&)>;
+using Handler = std::function<boost::asio::awaitable<Response>(Request&)>;
 
 class Router {
  public:
@@ -44,7 +42,7 @@ class Router {
 
   // Routes one request and runs its handler; a Rejection becomes its reply.
   // Other exceptions propagate.
-  asio::awaitable<Response> handle(Request& request) const;
+  boost::asio::awaitable<Response> handle(Request& request) const;
 
  private:
   struct Segment {
@@ -67,4 +65,4 @@ class Router {
   Handler fallback_;
 };
 
-}  // namespace http
+}  // namespace fw::http

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <span>
 
-namespace http {
+namespace fw::http {
+
+namespace asio = boost::asio;
 
 namespace {
 
@@ -67,4 +69,4 @@ asio::awaitable<boost::system::error_code> Sender::wait_writable() {
   }
 }
 
-}  // namespace http
+}  // namespace fw::http

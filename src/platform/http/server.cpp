@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <iostream>
 
-namespace http {
+namespace fw::http {
+
+namespace asio = boost::asio;
 
 namespace {
 
@@ -90,4 +92,4 @@ asio::awaitable<void> Server::run() {
   }
 }
 
-}  // namespace http
+}  // namespace fw::http

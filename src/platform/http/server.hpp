@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-namespace http {
+namespace fw::http {
 
 struct ServerOptions {
   // Largest request body read; a longer one reaches the handler as
@@ -55,13 +55,13 @@ class Server {
  public:
   // Binds and listens on `address`:`port` at once (port 0: the system picks one).
   // A failure throws boost::system::system_error.
-  Server(asio::any_io_executor executor, const std::string& address, std::uint16_t port,
+  Server(boost::asio::any_io_executor executor, const std::string& address, std::uint16_t port,
          Router router, ServerOptions options = {});
   ~Server();
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
 
-  asio::ip::tcp::endpoint local_endpoint() const;
+  boost::asio::ip::tcp::endpoint local_endpoint() const;
 
   // Replaces the default hook, which writes the exception's text to stderr.
   // Set it before `run`.
@@ -70,13 +70,13 @@ class Server {
   // The accept loop: serves until the process ends. While `max_connections` are open
   // it accepts one more, which waits for a place, and no others. Accept errors (out of file
   // descriptors, ...) pause it briefly, they never end it.
-  asio::awaitable<void> run();
+  boost::asio::awaitable<void> run();
 
  private:
   struct Shared;
-  asio::any_io_executor executor_;
-  asio::ip::tcp::acceptor acceptor_;
+  boost::asio::any_io_executor executor_;
+  boost::asio::ip::tcp::acceptor acceptor_;
   std::shared_ptr<Shared> shared_;
 };
 
-}  // namespace http
+}  // namespace fw::http

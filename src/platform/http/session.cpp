@@ -23,7 +23,9 @@
 #include <exception>
 #include <optional>
 
-namespace http {
+namespace fw::http {
+
+namespace asio = boost::asio;
 
 namespace beast = boost::beast;
 namespace bhttp = boost::beast::http;
@@ -263,4 +265,4 @@ asio::awaitable<void> serve_connection(tcp::socket socket,
   if (unread_input) co_await drain(stream);
 }
 
-}  // namespace http
+}  // namespace fw::http

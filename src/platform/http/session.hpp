@@ -11,10 +11,10 @@
 
 #include <memory>
 
-namespace http {
+namespace fw::http {
 
 struct SessionContext {
-  SessionContext(asio::any_io_executor executor, std::size_t cap) : slots(executor, cap) {}
+  SessionContext(boost::asio::any_io_executor executor, std::size_t cap) : slots(executor, cap) {}
   mutable ConnectionSlots slots;  // shared by all connections, thread-safe
   Router router;
   ServerOptions options;
@@ -23,11 +23,11 @@ struct SessionContext {
 
 // Serves requests on `socket` until the client closes, asks to close, goes idle
 // for too long or fails. Exceptions from handlers propagate to the caller.
-asio::awaitable<void> serve_connection(asio::ip::tcp::socket socket,
+boost::asio::awaitable<void> serve_connection(boost::asio::ip::tcp::socket socket,
                                        std::shared_ptr<const SessionContext> context);
 
 // Whether a handler's header could go on the wire as it is (a token name; a value
 // without control characters other than tab, and without DEL).
 bool is_valid_header(std::string_view name, std::string_view value);
 
-}  // namespace http
+}  // namespace fw::http

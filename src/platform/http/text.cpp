@@ -1,6 +1,6 @@
 #include "platform/http/text.hpp"
 
-namespace http {
+namespace fw::http {
 
 namespace {
 
@@ -41,4 +41,4 @@ std::string percent_decode(std::string_view text, bool plus_is_space) {
   return out;
 }
 
-}  // namespace http
+}  // namespace fw::http

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace http {
+namespace fw::http {
 
 // ASCII case-insensitive equality (header names, media types).
 bool iequals(std::string_view a, std::string_view b);
@@ -14,4 +14,4 @@ bool iequals(std::string_view a, std::string_view b);
 // it is. With `plus_is_space` a '+' reads as a blank (form encoding).
 std::string percent_decode(std::string_view text, bool plus_is_space = false);
 
-}  // namespace http
+}  // namespace fw::http

@@ -6,7 +6,7 @@
 
 #include "platform/pg/connection.hpp"
 
-namespace pg {
+namespace fw::pg {
 
 CancelSender::CancelSender() : thread_([this] { run(); }) {}
 
@@ -47,9 +47,9 @@ void CancelSender::run() {
   }
 }
 
-}  // namespace pg
+}  // namespace fw::pg
 
-namespace pg {
+namespace fw::pg {
 
 void Canceller::request() {
   requested_ = true;
@@ -87,9 +87,9 @@ void Canceller::send() {
   PQcancel(cancel.get(), message, sizeof message);
 }
 
-}  // namespace pg
+}  // namespace fw::pg
 
-namespace pg {
+namespace fw::pg {
 
 CancelScope::CancelScope(Canceller* canceller, const Connection& connection)
     : canceller_(canceller) {
@@ -100,4 +100,4 @@ CancelScope::~CancelScope() {
   if (canceller_ != nullptr) canceller_->detach();
 }
 
-}  // namespace pg
+}  // namespace fw::pg

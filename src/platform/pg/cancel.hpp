@@ -11,7 +11,7 @@
 
 struct pg_cancel;
 
-namespace pg {
+namespace fw::pg {
 
 class Canceller;
 class Connection;
@@ -75,9 +75,9 @@ class Canceller : public std::enable_shared_from_this<Canceller> {
   std::shared_ptr<pg_cancel> cancel_;
 };
 
-}  // namespace pg
+}  // namespace fw::pg
 
-namespace pg {
+namespace fw::pg {
 
 // `canceller` reaches `connection` for the life of the scope; nothing when it is null.
 class CancelScope {
@@ -91,4 +91,4 @@ class CancelScope {
   Canceller* canceller_;
 };
 
-}  // namespace pg
+}  // namespace fw::pg

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
-namespace pg {
+namespace fw::pg {
 
 void unset_libpq_environment() {
   // Read outside the keyword table: a service file, the folder it is looked for in, and
@@ -21,4 +21,4 @@ void unset_libpq_environment() {
   PQconninfoFree(options);
 }
 
-}  // namespace pg
+}  // namespace fw::pg

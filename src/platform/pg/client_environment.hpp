@@ -1,7 +1,7 @@
 #pragma once
 // The environment variables libpq reads on its own.
 
-namespace pg {
+namespace fw::pg {
 
 // Unsets every variable libpq would take a connection value from (PGHOSTADDR, PGPASSWORD,
 // PGOPTIONS, PGSSLMODE, ...), those it puts into every login whatever the keywords say
@@ -10,4 +10,4 @@ namespace pg {
 // runs once at process start, before any thread exists.
 void unset_libpq_environment();
 
-}  // namespace pg
+}  // namespace fw::pg

@@ -7,7 +7,7 @@
 #include "platform/pg/login.hpp"
 #include "platform/pg/statement_text.hpp"
 
-namespace pg {
+namespace fw::pg {
 
 void FinishConnection::operator()(pg_conn* conn) const noexcept { PQfinish(conn); }
 
@@ -83,4 +83,4 @@ Result Connection::query_one(const std::string& sql, const Params& params) {
   return r;
 }
 
-}  // namespace pg
+}  // namespace fw::pg

@@ -13,7 +13,7 @@
 
 struct pg_conn;
 
-namespace pg {
+namespace fw::pg {
 
 using Params = std::vector<std::string>;
 using Keywords = std::vector<std::pair<std::string, std::string>>;
@@ -105,4 +105,4 @@ class Connection {
   bool broken_reported_ = false;
 };
 
-}  // namespace pg
+}  // namespace fw::pg

@@ -5,7 +5,7 @@
 
 #include "platform/pg/result.hpp"
 
-namespace pg {
+namespace fw::pg {
 
 bool is_copy(int status) {
   return status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH;
@@ -49,4 +49,4 @@ void drain(pg_conn* conn, int status) {
   }
 }
 
-}  // namespace pg
+}  // namespace fw::pg

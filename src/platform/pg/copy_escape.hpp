@@ -3,7 +3,7 @@
 // for the next statement until they are all read.
 struct pg_conn;
 
-namespace pg {
+namespace fw::pg {
 
 inline constexpr const char* COPY_REFUSED =
     "COPY to or from the client (TO STDOUT, FROM STDIN) is not supported here";
@@ -22,4 +22,4 @@ void abandon(pg_conn* conn);
 // leaving a COPY state first; returns once libpq has no result left.
 void drain(pg_conn* conn, int status);
 
-}  // namespace pg
+}  // namespace fw::pg

@@ -7,7 +7,7 @@
 #include "platform/pg/copy_escape.hpp"
 #include "platform/pg/statement_text.hpp"
 
-namespace pg {
+namespace fw::pg {
 
 namespace {
 
@@ -50,4 +50,4 @@ void Connection::copy_out(const std::string& sql,
   checked(std::move(last));
 }
 
-}  // namespace pg
+}  // namespace fw::pg

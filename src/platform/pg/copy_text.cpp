@@ -4,7 +4,7 @@
 
 #include "platform/utf8/byte_scan.hpp"
 
-namespace pg {
+namespace fw::pg {
 
 namespace {
 
@@ -107,4 +107,4 @@ bool CopyTextRow::read(std::string_view line, std::size_t columns) {
   return field == columns;
 }
 
-}  // namespace pg
+}  // namespace fw::pg

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pg {
+namespace fw::pg {
 
 class CopyTextRow {
  public:
@@ -26,4 +26,4 @@ class CopyTextRow {
   std::vector<std::string> unescaped_;  // per field, reused from row to row
 };
 
-}  // namespace pg
+}  // namespace fw::pg

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-namespace pg {
+namespace fw::pg {
 
 namespace {
 std::string quoted(const std::string& s) {
@@ -83,4 +83,4 @@ std::string Error::debug() const {
   return fmt::format("Error {{ kind: {}, cause: {} }}", kind_name(kind_), quoted(client_message_));
 }
 
-}  // namespace pg
+}  // namespace fw::pg

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace pg {
+namespace fw::pg {
 
 enum class ErrorKind {
   Db,              // the server reported an error
@@ -47,4 +47,4 @@ class Error : public std::runtime_error {
 
 const char* kind_text(ErrorKind kind);
 
-}  // namespace pg
+}  // namespace fw::pg

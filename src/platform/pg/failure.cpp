@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
-namespace pg {
+namespace fw::pg {
 
 namespace {
 
@@ -54,4 +54,4 @@ Error failure_of(pg_conn* conn, const pg_result* res) {
   return Error(ErrorKind::Communication, message);
 }
 
-}  // namespace pg
+}  // namespace fw::pg

@@ -8,7 +8,7 @@
 struct pg_conn;
 struct pg_result;
 
-namespace pg {
+namespace fw::pg {
 
 // Why a connection ended, in the server's words when it gave any.
 std::string closing_reason(pg_conn* conn);
@@ -16,4 +16,4 @@ std::string closing_reason(pg_conn* conn);
 // The failure `res` (which may be null) reports on `conn`.
 Error failure_of(pg_conn* conn, const pg_result* res);
 
-}  // namespace pg
+}  // namespace fw::pg

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
-namespace pg {
+namespace fw::pg {
 
 namespace {
 
@@ -95,4 +95,4 @@ std::string startup_options(const Settings& settings) {
   return out;
 }
 
-}  // namespace pg
+}  // namespace fw::pg

@@ -9,7 +9,7 @@
 #include "platform/pg/failure.hpp"
 #include "platform/pg/statement_text.hpp"
 
-namespace pg {
+namespace fw::pg {
 
 void Connection::run_batch(const std::vector<BatchItem>& items, const BatchOutcome& on_outcome) {
   if (items.empty()) return;
@@ -92,4 +92,4 @@ void Connection::run_batch(const std::vector<BatchItem>& items, const BatchOutco
   if (sent < items.size()) fail(Result());
 }
 
-}  // namespace pg
+}  // namespace fw::pg

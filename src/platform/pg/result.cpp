@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstring>
 
-namespace pg {
+namespace fw::pg {
 
 Result::Result(pg_result* raw) : handle_(raw, PQclear) {}
 
@@ -35,4 +35,4 @@ std::uint64_t Result::affected_rows() const {
   return n;
 }
 
-}  // namespace pg
+}  // namespace fw::pg

@@ -7,7 +7,7 @@
 
 struct pg_result;
 
-namespace pg {
+namespace fw::pg {
 
 using Oid = unsigned int;
 
@@ -38,4 +38,4 @@ class Result {
   std::shared_ptr<pg_result> handle_;
 };
 
-}  // namespace pg
+}  // namespace fw::pg

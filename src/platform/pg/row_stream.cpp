@@ -5,7 +5,7 @@
 #include "platform/pg/copy_escape.hpp"
 #include "platform/pg/statement_text.hpp"
 
-namespace pg {
+namespace fw::pg {
 
 void Connection::discard_replies() {
   request_cancel(raw());
@@ -44,4 +44,4 @@ void Connection::query_rows(const std::string& sql,
   checked(std::move(last));
 }
 
-}  // namespace pg
+}  // namespace fw::pg

@@ -1,6 +1,6 @@
 #include "platform/pg/statement_text.hpp"
 
-namespace pg {
+namespace fw::pg {
 
 // A NUL inside a text would cut the statement there and run the rest unseen
 // ("DELETE FROM t\0 WHERE ..." would empty t), so such texts are refused before anything
@@ -18,4 +18,4 @@ std::vector<const char*> param_pointers(const Params& params) {
   return out;
 }
 
-}  // namespace pg
+}  // namespace fw::pg

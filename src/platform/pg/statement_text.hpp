@@ -5,7 +5,7 @@
 
 #include "platform/pg/connection.hpp"
 
-namespace pg {
+namespace fw::pg {
 
 // The text itself; throws Error (kind Communication) when it holds a NUL character.
 const std::string& whole_text(const std::string& text);
@@ -13,4 +13,4 @@ const std::string& whole_text(const std::string& text);
 // The parameters as C strings, each checked as by whole_text.
 std::vector<const char*> param_pointers(const Params& params);
 
-}  // namespace pg
+}  // namespace fw::pg

@@ -3,7 +3,9 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-namespace runtime {
+namespace fw::runtime {
+
+namespace asio = boost::asio;
 
 AsyncLock::Guard& AsyncLock::Guard::operator=(Guard&& other) noexcept {
   if (this != &other) {
@@ -143,4 +145,4 @@ void AsyncLock::resume(Waiter waiter, bool granted) {
   asio::post(executor, [resume = std::move(waiter.resume), granted] { (*resume)(granted); });
 }
 
-}  // namespace runtime
+}  // namespace fw::runtime

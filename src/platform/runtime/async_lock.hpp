@@ -27,9 +27,7 @@
 #include <stop_token>
 #include <utility>
 
-namespace runtime {
-
-namespace asio = boost::asio;
+namespace fw::runtime {
 
 class AsyncLock {
  public:
@@ -67,13 +65,13 @@ class AsyncLock {
 
   // `auto guard = co_await lock.lock();` The coroutine resumes on its own executor.
   // The lock must outlive every guard and waiter.
-  asio::awaitable<Guard> lock();
+  boost::asio::awaitable<Guard> lock();
   // The same for a holder that only reads what the lock guards.
-  asio::awaitable<Guard> lock_shared();
+  boost::asio::awaitable<Guard> lock_shared();
   // Waits until granted or until `stop` is requested, whichever comes first; the guard
   // then owns nothing. A stop already requested gives up before anything else.
-  asio::awaitable<Guard> lock(std::stop_token stop);
-  asio::awaitable<Guard> lock_shared(std::stop_token stop);
+  boost::asio::awaitable<Guard> lock(std::stop_token stop);
+  boost::asio::awaitable<Guard> lock_shared(std::stop_token stop);
 
   // Number of tasks queued behind the holder (for diagnostics and tests).
   std::size_t waiters() const;
@@ -93,7 +91,7 @@ class AsyncLock {
   };
   // A suspended task: its completion and the executor it resumes on.
   struct Waiter {
-    asio::any_io_executor executor;
+    boost::asio::any_io_executor executor;
     std::unique_ptr<Resume> resume;
     bool shared = false;
     std::uint64_t ticket = 0;  // names it to `give_up`
@@ -104,9 +102,9 @@ class AsyncLock {
   // queues it when someone holds it.
   template <typename Token>
   auto async_acquire(bool shared, std::uint64_t ticket, std::stop_token stop, Token&& token) {
-    return asio::async_initiate<Token, void(bool)>(
+    return boost::asio::async_initiate<Token, void(bool)>(
         [this, shared, ticket, stop = std::move(stop)](auto handler) mutable {
-          asio::any_io_executor executor = asio::get_associated_executor(handler);
+          boost::asio::any_io_executor executor = boost::asio::get_associated_executor(handler);
           using H = decltype(handler);
           enqueue(Waiter{std::move(executor), std::make_unique<ResumeWith<H>>(std::move(handler)),
                          shared, ticket, std::move(stop)});
@@ -114,7 +112,7 @@ class AsyncLock {
         token);
   }
 
-  asio::awaitable<Guard> acquire(bool shared, std::stop_token stop);
+  boost::asio::awaitable<Guard> acquire(bool shared, std::stop_token stop);
   static void resume(Waiter waiter, bool granted);
   // Whether a request of this kind may take the lock now; takes it if so. Callers
   // hold mutex_.
@@ -169,17 +167,17 @@ class AsyncMutex {
   template <typename... Args>
   explicit AsyncMutex(Args&&... args) : value_(std::forward<Args>(args)...) {}
 
-  asio::awaitable<Guard> lock() { co_return Guard(co_await lock_.lock(), &value_); }
-  asio::awaitable<SharedGuard> lock_shared() {
+  boost::asio::awaitable<Guard> lock() { co_return Guard(co_await lock_.lock(), &value_); }
+  boost::asio::awaitable<SharedGuard> lock_shared() {
     co_return SharedGuard(co_await lock_.lock_shared(), &value_);
   }
   // Nothing once `stop` was requested before the lock was granted.
-  asio::awaitable<std::optional<Guard>> lock(std::stop_token stop) {
+  boost::asio::awaitable<std::optional<Guard>> lock(std::stop_token stop) {
     AsyncLock::Guard guard = co_await lock_.lock(std::move(stop));
     if (!guard.owns_lock()) co_return std::nullopt;
     co_return Guard(std::move(guard), &value_);
   }
-  asio::awaitable<std::optional<SharedGuard>> lock_shared(std::stop_token stop) {
+  boost::asio::awaitable<std::optional<SharedGuard>> lock_shared(std::stop_token stop) {
     AsyncLock::Guard guard = co_await lock_.lock_shared(std::move(stop));
     if (!guard.owns_lock()) co_return std::nullopt;
     co_return SharedGuard(std::move(guard), &value_);
@@ -191,4 +189,4 @@ class AsyncMutex {
   T value_;
 };
 
-}  // namespace runtime
+}  // namespace fw::runtime

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-namespace runtime {
+namespace fw::runtime {
 
 void return_large_blocks_on_free(std::size_t threshold) {
   const int bytes = threshold > INT_MAX / 8 ? INT_MAX / 8 : static_cast<int>(threshold);
@@ -17,4 +17,4 @@ void return_large_blocks_on_free(std::size_t threshold) {
 
 void trim_heaps() { malloc_trim(0); }
 
-}  // namespace runtime
+}  // namespace fw::runtime

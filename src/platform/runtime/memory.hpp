@@ -5,7 +5,7 @@
 // process several times the size of one.
 #include <cstddef>
 
-namespace runtime {
+namespace fw::runtime {
 
 // Blocks of at least `threshold` bytes are mapped on their own and unmapped when freed.
 void return_large_blocks_on_free(std::size_t threshold);
@@ -13,4 +13,4 @@ void return_large_blocks_on_free(std::size_t threshold);
 // Hands the free pages of every heap back to the system.
 void trim_heaps();
 
-}  // namespace runtime
+}  // namespace fw::runtime

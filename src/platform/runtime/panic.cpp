@@ -7,7 +7,7 @@
 #include <mutex>
 #include <sstream>
 
-namespace runtime {
+namespace fw::runtime {
 
 namespace {
 std::mutex hook_mutex;
@@ -91,4 +91,4 @@ PanicInfo panic_info_from_current_exception() {
   return info;
 }
 
-}  // namespace runtime
+}  // namespace fw::runtime

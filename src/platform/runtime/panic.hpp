@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace runtime {
+namespace fw::runtime {
 
 struct PanicInfo {
   std::string message;
@@ -43,4 +43,4 @@ class Panic : public std::logic_error {
 // Inside a catch block: the panic information of the exception being handled.
 PanicInfo panic_info_from_current_exception();
 
-}  // namespace runtime
+}  // namespace fw::runtime

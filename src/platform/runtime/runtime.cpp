@@ -2,7 +2,7 @@
 
 #include "platform/runtime/panic.hpp"
 
-namespace runtime {
+namespace fw::runtime {
 
 unsigned cores() {
   const unsigned n = std::thread::hardware_concurrency();
@@ -54,4 +54,4 @@ void Runtime::shutdown() {
   paced_.join();
 }
 
-}  // namespace runtime
+}  // namespace fw::runtime

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace runtime {
+namespace fw::runtime {
 
 // One per available processor: the size of each pool unless told otherwise.
 unsigned cores();
@@ -59,4 +59,4 @@ T block_on(Runtime& rt, boost::asio::awaitable<T> task) {
   return future.get();
 }
 
-}  // namespace runtime
+}  // namespace fw::runtime

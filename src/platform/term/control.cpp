@@ -10,7 +10,7 @@
 #include <optional>
 #include <system_error>
 
-namespace term {
+namespace fw::term {
 
 namespace {
 
@@ -102,4 +102,4 @@ void flush(std::FILE* out) {
   if (std::fflush(out) != 0) fail("flush terminal output");
 }
 
-}  // namespace term
+}  // namespace fw::term

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-namespace term {
+namespace fw::term {
 
 // Alternate screen buffer, with the normal screen saved and restored (xterm 1049).
 inline constexpr std::string_view ENTER_ALTERNATE_SCREEN = "\x1b[?1049h";
@@ -76,4 +76,4 @@ inline void show_cursor(std::FILE* out) { write_sequence(out, SHOW_CURSOR); }
 inline void hide_cursor(std::FILE* out) { write_sequence(out, HIDE_CURSOR); }
 void flush(std::FILE* out);
 
-}  // namespace term
+}  // namespace fw::term

@@ -13,7 +13,7 @@
 #include "platform/term/control.hpp"
 #include "platform/term/signals.hpp"
 
-namespace term {
+namespace fw::term {
 
 namespace {
 
@@ -133,4 +133,4 @@ bool input_waiting() {
   return with_process_reader([](EventReader& r) { return r.input_waiting(); });
 }
 
-}  // namespace term
+}  // namespace fw::term

@@ -7,7 +7,7 @@
 #include "platform/term/key_decoder.hpp"
 #include "platform/term/keys.hpp"
 
-namespace term {
+namespace fw::term {
 
 // Reads events from a terminal descriptor. Resizes (SIGWINCH) and continues
 // (SIGCONT) wake it through the signals' descriptor (signals.hpp), so one that arrives
@@ -51,4 +51,4 @@ Event read_event();
 // input_waiting() on that reader.
 bool input_waiting();
 
-}  // namespace term
+}  // namespace fw::term

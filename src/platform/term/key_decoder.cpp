@@ -7,7 +7,7 @@
 
 #include "platform/utf8/utf8.hpp"
 
-namespace term {
+namespace fw::term {
 
 namespace {
 
@@ -413,4 +413,4 @@ std::optional<Event> KeyDecoder::next(bool more) {
   return out;
 }
 
-}  // namespace term
+}  // namespace fw::term

@@ -12,7 +12,7 @@
 
 #include "platform/term/keys.hpp"
 
-namespace term {
+namespace fw::term {
 
 enum class DecodeStatus : unsigned char {
   Event,       // `event` holds the decoded event, `consumed` bytes used
@@ -59,4 +59,4 @@ class KeyDecoder {
   std::string paste_;  // the paste's bytes so far
 };
 
-}  // namespace term
+}  // namespace fw::term

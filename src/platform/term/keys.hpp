@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-namespace term {
+namespace fw::term {
 
 // Named keys; Key::Char and Key::F carry their character / number in KeyCode.
 enum class Key : std::uint8_t {
@@ -157,4 +157,4 @@ struct PasteEvent {
 // Focus changes are not switched on by this library, so an Event is always one of these.
 using Event = std::variant<KeyEvent, MouseEvent, ResizeEvent, PasteEvent>;
 
-}  // namespace term
+}  // namespace fw::term

@@ -12,7 +12,7 @@
 
 #include "platform/term/control.hpp"
 
-namespace term {
+namespace fw::term {
 
 namespace {
 
@@ -209,4 +209,4 @@ void wake_taken() {
 
 bool take_continued() { return continued.exchange(false); }
 
-}  // namespace term
+}  // namespace fw::term

@@ -21,7 +21,7 @@
 
 #include <string_view>
 
-namespace term {
+namespace fw::term {
 
 // Installs the dispositions above. Call once, before any thread starts. Throws
 // std::system_error when a handler cannot be installed.
@@ -46,4 +46,4 @@ void wake_taken();
 // else's meanwhile and must be drawn whole.
 bool take_continued();
 
-}  // namespace term
+}  // namespace fw::term

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
-namespace term {
+namespace fw::term {
 
 void open_closed_standard_descriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
@@ -21,4 +21,4 @@ void open_closed_standard_descriptors() {
   }
 }
 
-}  // namespace term
+}  // namespace fw::term

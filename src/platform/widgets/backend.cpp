@@ -9,7 +9,7 @@
 
 #include "platform/widgets/unicode.hpp"
 
-namespace widgets {
+namespace fw::widgets {
 
 namespace {
 
@@ -265,4 +265,4 @@ void TestBackend::draw(const std::vector<CellUpdate>& updates) {
   last_updates_ = updates.size();
 }
 
-}  // namespace widgets
+}  // namespace fw::widgets

@@ -10,7 +10,7 @@
 
 #include "platform/widgets/buffer.hpp"
 
-namespace widgets {
+namespace fw::widgets {
 
 class Backend {
  public:
@@ -111,4 +111,4 @@ class TestBackend final : public Backend {
   std::size_t last_updates_ = 0;
 };
 
-}  // namespace widgets
+}  // namespace fw::widgets

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace widgets {
+namespace fw::widgets {
 
 namespace {
 
@@ -116,4 +116,4 @@ Rect render_base(const Rect& raw_area, Buffer& buf, const Style& style,
   return block->inner(area);
 }
 
-}  // namespace widgets
+}  // namespace fw::widgets

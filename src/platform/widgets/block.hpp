@@ -11,7 +11,7 @@
 #include "platform/widgets/style.hpp"
 #include "platform/widgets/text.hpp"
 
-namespace widgets {
+namespace fw::widgets {
 
 struct Borders {
   std::uint8_t bits = 0;
@@ -96,4 +96,4 @@ struct Block {
 Rect render_base(const Rect& area, Buffer& buf, const Style& style,
                  const std::optional<Block>& block);
 
-}  // namespace widgets
+}  // namespace fw::widgets

@@ -7,7 +7,7 @@
 
 #include "platform/widgets/unicode.hpp"
 
-namespace widgets {
+namespace fw::widgets {
 
 namespace {
 
@@ -245,4 +245,4 @@ std::string Buffer::debug_string() const {
 
 void PrintTo(const Buffer& buffer, std::ostream* os) { *os << "\n" << buffer.debug_string(); }
 
-}  // namespace widgets
+}  // namespace fw::widgets

@@ -17,7 +17,7 @@
 #include "platform/widgets/text.hpp"
 #include "platform/widgets/unicode.hpp"
 
-namespace widgets {
+namespace fw::widgets {
 
 // The text of one cell, kept inline so a screen of cells is one flat array
 // (drawing and diffing every frame must not allocate per cell). Holds up to
@@ -207,4 +207,4 @@ class Buffer {
 // So GoogleTest prints buffers as text and styles.
 void PrintTo(const Buffer& buffer, std::ostream* os);
 
-}  // namespace widgets
+}  // namespace fw::widgets

@@ -4,10 +4,10 @@
 
 #include "platform/widgets/buffer.hpp"
 
-namespace widgets {
+namespace fw::widgets {
 
 struct Clear {
   void render(const Rect& area, Buffer& buf) const { buf.reset(area); }
 };
 
-}  // namespace widgets
+}  // namespace fw::widgets

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace widgets {
+namespace fw::widgets {
 
 struct Rect {
   std::uint16_t x = 0;
@@ -62,4 +62,4 @@ struct Rect {
   }
 };
 
-}  // namespace widgets
+}  // namespace fw::widgets

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace widgets {
+namespace fw::widgets {
 
 namespace {
 
@@ -103,4 +103,4 @@ Rect centered_rect(const Rect& area, Constraint width, Constraint height) {
   return Layout{Direction::Vertical, {height}}.with_flex(Flex::Center).split(column)[0];
 }
 
-}  // namespace widgets
+}  // namespace fw::widgets

@@ -13,7 +13,7 @@
 
 #include "platform/widgets/geometry.hpp"
 
-namespace widgets {
+namespace fw::widgets {
 
 struct Constraint {
   enum class Kind : std::uint8_t { Length, Min, Max, Percentage, Fill };
@@ -86,4 +86,4 @@ struct Layout {
 // min(n, area.width) by min(n, area.height).
 Rect centered_rect(const Rect& area, Constraint width, Constraint height);
 
-}  // namespace widgets
+}  // namespace fw::widgets

@@ -4,7 +4,7 @@
 
 #include "platform/widgets/unicode.hpp"
 
-namespace widgets {
+namespace fw::widgets {
 
 namespace {
 
@@ -84,4 +84,4 @@ void List::render(const Rect& area, Buffer& buf, ListState& state) const {
   }
 }
 
-}  // namespace widgets
+}  // namespace fw::widgets

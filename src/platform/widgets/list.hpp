@@ -12,7 +12,7 @@
 #include "platform/widgets/buffer.hpp"
 #include "platform/widgets/text.hpp"
 
-namespace widgets {
+namespace fw::widgets {
 
 struct ListState {
   std::optional<std::size_t> selected;
@@ -52,4 +52,4 @@ struct List {
 void keep_in_view(ListState& state, std::size_t count,
                   const std::function<std::size_t(std::size_t)>& height, std::size_t rows);
 
-}  // namespace widgets
+}  // namespace fw::widgets

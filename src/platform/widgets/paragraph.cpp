@@ -6,7 +6,7 @@
 
 #include "platform/widgets/unicode.hpp"
 
-namespace widgets {
+namespace fw::widgets {
 
 namespace {
 
@@ -221,4 +221,4 @@ void Paragraph::render(const Rect& raw_area, Buffer& buf) const {
   }
 }
 
-}  // namespace widgets
+}  // namespace fw::widgets

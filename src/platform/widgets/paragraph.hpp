@@ -9,7 +9,7 @@
 #include "platform/widgets/buffer.hpp"
 #include "platform/widgets/text.hpp"
 
-namespace widgets {
+namespace fw::widgets {
 
 struct Wrap {
   // Drop the blanks at the start of every shown line (also the first one's indentation).
@@ -36,4 +36,4 @@ struct Paragraph {
   std::size_t line_count(std::uint16_t width) const;
 };
 
-}  // namespace widgets
+}  // namespace fw::widgets

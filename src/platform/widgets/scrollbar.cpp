@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace widgets {
+namespace fw::widgets {
 
 namespace {
 std::size_t round_div(std::size_t num, std::size_t den) { return (num + den / 2) / den; }
@@ -45,4 +45,4 @@ void Scrollbar::render(const Rect& raw_area, Buffer& buf, const ScrollbarState& 
   }
 }
 
-}  // namespace widgets
+}  // namespace fw::widgets

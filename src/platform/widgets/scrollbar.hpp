@@ -7,7 +7,7 @@
 
 #include "platform/widgets/buffer.hpp"
 
-namespace widgets {
+namespace fw::widgets {
 
 struct ScrollbarState {
   std::size_t content_length = 0;
@@ -32,4 +32,4 @@ struct Scrollbar {
   void render(const Rect& area, Buffer& buf, const ScrollbarState& state) const;
 };
 
-}  // namespace widgets
+}  // namespace fw::widgets

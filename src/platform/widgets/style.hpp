@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace widgets {
+namespace fw::widgets {
 
 // A terminal colour: the terminal's default (Reset), a palette index (the
 // sixteen named colours are indexes 0..15, sent as 38;5;n) or 24-bit RGB.
@@ -150,4 +150,4 @@ struct Style {
   }
 };
 
-}  // namespace widgets
+}  // namespace fw::widgets

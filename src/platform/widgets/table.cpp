@@ -4,7 +4,7 @@
 
 #include "platform/widgets/unicode.hpp"
 
-namespace widgets {
+namespace fw::widgets {
 
 namespace {
 
@@ -173,4 +173,4 @@ void Table::render(const Rect& area, Buffer& buf, TableState& state) const {
   if (selected_cell) buf.set_style(*selected_cell, cell_highlight_style);
 }
 
-}  // namespace widgets
+}  // namespace fw::widgets

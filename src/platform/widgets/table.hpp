@@ -13,7 +13,7 @@
 #include "platform/widgets/layout.hpp"
 #include "platform/widgets/text.hpp"
 
-namespace widgets {
+namespace fw::widgets {
 
 struct TableState {
   std::optional<std::size_t> selected;         // row, clamped by drawing
@@ -80,4 +80,4 @@ struct Table {
                                                           TableState& state) const;
 };
 
-}  // namespace widgets
+}  // namespace fw::widgets

@@ -1,6 +1,6 @@
 #include "platform/widgets/tabs.hpp"
 
-namespace widgets {
+namespace fw::widgets {
 
 void Tabs::render(const Rect& area, Buffer& buf) const {
   const Rect inner = render_base(area, buf, style, block);
@@ -22,4 +22,4 @@ void Tabs::render(const Rect& area, Buffer& buf) const {
   }
 }
 
-}  // namespace widgets
+}  // namespace fw::widgets

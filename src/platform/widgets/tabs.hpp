@@ -10,7 +10,7 @@
 #include "platform/widgets/buffer.hpp"
 #include "platform/widgets/text.hpp"
 
-namespace widgets {
+namespace fw::widgets {
 
 struct Tabs {
   std::vector<Line> titles;
@@ -26,4 +26,4 @@ struct Tabs {
   void render(const Rect& area, Buffer& buf) const;
 };
 
-}  // namespace widgets
+}  // namespace fw::widgets

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <exception>
 
-namespace widgets {
+namespace fw::widgets {
 
 Terminal::Terminal(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {
   const Rect area = backend_->size();
@@ -86,4 +86,4 @@ void Terminal::finish_frame(const Frame& frame) {
   current_ = 1 - current_;
 }
 
-}  // namespace widgets
+}  // namespace fw::widgets

@@ -12,7 +12,7 @@
 #include "platform/widgets/backend.hpp"
 #include "platform/widgets/buffer.hpp"
 
-namespace widgets {
+namespace fw::widgets {
 
 // One frame being drawn: a blank buffer the size of the screen.
 class Frame {
@@ -108,4 +108,4 @@ class Terminal {
   std::optional<std::pair<std::uint16_t, std::uint16_t>> last_cursor_;
 };
 
-}  // namespace widgets
+}  // namespace fw::widgets

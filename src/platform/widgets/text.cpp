@@ -4,7 +4,7 @@
 
 #include "platform/widgets/unicode.hpp"
 
-namespace widgets {
+namespace fw::widgets {
 
 std::size_t Span::width() const { return display_width(content); }
 
@@ -37,4 +37,4 @@ std::size_t Text::width() const {
   return w;
 }
 
-}  // namespace widgets
+}  // namespace fw::widgets

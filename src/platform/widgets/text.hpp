@@ -12,7 +12,7 @@
 
 #include "platform/widgets/style.hpp"
 
-namespace widgets {
+namespace fw::widgets {
 
 enum class Alignment : unsigned char { Left, Center, Right };
 
@@ -93,4 +93,4 @@ struct Text {
   bool operator==(const Text&) const = default;
 };
 
-}  // namespace widgets
+}  // namespace fw::widgets

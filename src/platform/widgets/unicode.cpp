@@ -6,7 +6,7 @@
 
 #include "platform/utf8/utf8.hpp"
 
-namespace widgets {
+namespace fw::widgets {
 
 namespace {
 
@@ -183,4 +183,4 @@ std::string_view prefix_within(std::string_view s, std::size_t max_width) {
   return s.substr(0, pos);
 }
 
-}  // namespace widgets
+}  // namespace fw::widgets

@@ -18,7 +18,7 @@
 
 #include "platform/utf8/on_terminal.hpp"
 
-namespace widgets {
+namespace fw::widgets {
 
 // Decodes the code point starting at s[pos] and advances pos. Invalid bytes
 // come out as U+FFFD, one byte at a time.
@@ -78,4 +78,4 @@ std::size_t display_width(std::string_view s);
 // The longest start of `s`, in whole graphemes, that takes at most `max_width` cells.
 std::string_view prefix_within(std::string_view s, std::size_t max_width);
 
-}  // namespace widgets
+}  // namespace fw::widgets

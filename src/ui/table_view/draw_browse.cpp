@@ -58,7 +58,7 @@ void draw_preview(const TableView& view, std::size_t start, const Rect& area, Bu
 }  // namespace
 
 void draw_browse_tab(TableView& view, const Catalog& catalog, const Rect& content, Buffer& buf) {
-  const Table* table = selected_catalog_table(view, catalog);
+  const fw::Table* table = selected_catalog_table(view, catalog);
   if (table == nullptr) return;
   // The rows are those of the table last loaded, which is not the highlighted entry
   // while a search is typed: the title and the count name that table. Before the first
@@ -100,7 +100,7 @@ void draw_browse_tab(TableView& view, const Catalog& catalog, const Rect& conten
 
 void draw_schema_tab(const TableView& view, const Catalog& catalog, const Rect& content,
                      Buffer& buf) {
-  const Table* table = selected_catalog_table(view, catalog);
+  const fw::Table* table = selected_catalog_table(view, catalog);
   if (table == nullptr) return;
   const auto first = table->sql.find_first_not_of(" \t\n\r\f\v");
   Paragraph schema;

@@ -35,13 +35,13 @@ NavList& shown_list(TableView& view) {
   return view.nav.views_tab ? view.nav.views : view.nav.tables;
 }
 
-const Table* selected_catalog_table(const TableView& view, const Catalog& catalog) {
+const fw::Table* selected_catalog_table(const TableView& view, const Catalog& catalog) {
   const NavList& list = view.nav.search_mode
                             ? view.nav.filtered
                             : (view.nav.views_tab ? view.nav.views : view.nav.tables);
   if (!list.selected || *list.selected >= list.keys.size()) return nullptr;
   const std::string& key = list.keys[*list.selected];
-  for (const Table& t : view.nav.views_tab ? catalog.views : catalog.tables) {
+  for (const fw::Table& t : view.nav.views_tab ? catalog.views : catalog.tables) {
     // Compare "schema.name" without building it for every table.
     if (key.size() == t.schema.size() + 1 + t.name.size() &&
         key.compare(0, t.schema.size(), t.schema) == 0 && key[t.schema.size()] == '.' &&
@@ -52,14 +52,14 @@ const Table* selected_catalog_table(const TableView& view, const Catalog& catalo
   return nullptr;
 }
 
-const Table* shown_catalog_table(const TableView& view, const Catalog& catalog) {
+const fw::Table* shown_catalog_table(const TableView& view, const Catalog& catalog) {
   if (!view.browse.shown_table) return nullptr;
   // Loaded from the list of the tab it was loaded on; the tab does not change without a load.
   const auto& source = view.nav.views_tab ? catalog.views : catalog.tables;
   return find_table_by_key(source, *view.browse.shown_table);
 }
 
-std::string display_name(const Table& table) {
+std::string display_name(const fw::Table& table) {
   return table.schema == "public" ? table.name : table.schema + "." + table.name;
 }
 

@@ -37,7 +37,7 @@ ConnectionConfig test_config(const std::string& database) {
 }
 
 ApiServer::ApiServer(ConnectionConfig config, bool capture)
-    : runtime_(std::make_unique<runtime::Runtime>(2, 2)), port_(free_port()) {
+    : runtime_(std::make_unique<fw::runtime::Runtime>(2, 2)), port_(free_port()) {
   if (capture) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -57,11 +57,11 @@ ApiServer::ApiServer(ConnectionConfig config, bool capture)
 ApiServer::~ApiServer() { runtime_->shutdown(); }
 
 RoutesServer::RoutesServer(ConnectionConfig config, bool connect)
-    : runtime_(std::make_unique<runtime::Runtime>(2, 2)) {
+    : runtime_(std::make_unique<fw::runtime::Runtime>(2, 2)) {
   App app;
   if (connect) app.connect(config);
   state_ = api::make_web_state(std::move(app), std::move(config), api::blocking_threads(*runtime_));
-  server_ = std::make_unique<::http::Server>(runtime_->io().get_executor(), "127.0.0.1", 0,
+  server_ = std::make_unique<fw::http::Server>(runtime_->io().get_executor(), "127.0.0.1", 0,
                                              api::build_router(state_, test_client()));
   port_ = server_->local_endpoint().port();
   boost::asio::co_spawn(runtime_->io(), server_->run(), boost::asio::detached);

@@ -9,11 +9,11 @@
 #include "api/web_state.hpp"
 #include "app/catalog.hpp"
 
-namespace http {
+namespace fw::http {
 class Server;
 }
 
-namespace runtime {
+namespace fw::runtime {
 class Runtime;
 }
 
@@ -32,7 +32,7 @@ class ApiServer {
   std::string out, err;
 
  private:
-  std::unique_ptr<runtime::Runtime> runtime_;
+  std::unique_ptr<fw::runtime::Runtime> runtime_;
   std::uint16_t port_ = 0;
 };
 
@@ -50,9 +50,9 @@ class RoutesServer {
   bool wait_for_app_waiters(std::size_t n, const std::function<bool()>& instead) const;
 
  private:
-  std::unique_ptr<runtime::Runtime> runtime_;
+  std::unique_ptr<fw::runtime::Runtime> runtime_;
   api::WebState state_;
-  std::unique_ptr<::http::Server> server_;
+  std::unique_ptr<fw::http::Server> server_;
   std::uint16_t port_ = 0;
 };
 

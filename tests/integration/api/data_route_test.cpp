@@ -110,7 +110,7 @@ TEST_F(ApiTest, DataFailures) {
 TEST(DataRoute, PagesOfAViewGiveEveryRowOnce) {
   FW_REQUIRE_DB();
   const ScratchDatabase db("fw_api_view_pages", VIEW_PAGES_FIXTURE);
-  pg::Connection reads = open_connection(test_config(db.name()), SessionUse::Reads);
+  fw::pg::Connection reads = open_connection(test_config(db.name()), SessionUse::Reads);
   ASSERT_NE(plain_page_plan(reads, 0), plain_page_plan(reads, VIEW_GROUPS - VIEW_PAGE));
   const ApiServer server(test_config(db.name()));
   std::vector<std::string> seen;

@@ -172,7 +172,7 @@ TEST_F(ApiTest, DownloadNamesAreAlwaysValidHeaders) {
       EXPECT_TRUE(value.starts_with(c.disposition)) << value;
       const auto star = value.find("; filename*=UTF-8''");
       ASSERT_NE(star, std::string::npos) << value;
-      EXPECT_EQ(http::percent_decode(value.substr(star + 19)), c.utf8);
+      EXPECT_EQ(fw::http::percent_decode(value.substr(star + 19)), c.utf8);
     }
   }
 }

@@ -32,7 +32,7 @@ constexpr const char* SETUP = R"sql(
 constexpr const char* BIG = "/api/table/public/big/export/csv?limit=100000000";
 
 // The program reads exports on as many threads as the machine has cores.
-unsigned export_threads() { return runtime::cores(); }
+unsigned export_threads() { return fw::runtime::cores(); }
 
 // Long enough for the slowest machine to start and stop a read; far shorter than an
 // export that waits on its client, which never ends while the client stays.

@@ -38,8 +38,8 @@ class StaticServer {
   std::uint16_t port() const { return server_->local_endpoint().port(); }
 
  private:
-  runtime::Runtime rt_;
-  std::optional<http::Server> server_;
+  fw::runtime::Runtime rt_;
+  std::optional<fw::http::Server> server_;
 };
 
 }  // namespace

@@ -68,7 +68,7 @@ class WaitingClientsLeave : public testing::Test {
     db_.emplace(DB, SETUP);
     server_.emplace(test_config(DB), true);
     const auto* db = test_db();
-    holder_.emplace(pg::Connection::open({{"host", db->host},
+    holder_.emplace(fw::pg::Connection::open({{"host", db->host},
                                           {"port", std::to_string(db->port)},
                                           {"dbname", DB},
                                           {"user", db->user},
@@ -113,7 +113,7 @@ class WaitingClientsLeave : public testing::Test {
 
   std::optional<ScratchDatabase> db_;
   std::optional<RoutesServer> server_;
-  std::optional<pg::Connection> holder_;
+  std::optional<fw::pg::Connection> holder_;
 };
 
 TEST_F(WaitingClientsLeave, NoneOfTheirStatementsRunAndAFreshRequestIsAnsweredAtOnce) {

@@ -145,12 +145,12 @@ TEST_F(WebServerStart, TakenPortEndsWithStatusOneAndNoListeningLine) {
   const std::uint16_t port = taken.local_endpoint().port();
 
   {
-    runtime::Runtime rt(1, 1);
+    fw::runtime::Runtime rt(1, 1);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     bool failed = false;
     try {
-      runtime::block_on(
+      fw::runtime::block_on(
           rt, api::run_web_server(test_config(START_DB), port, api::blocking_threads(rt)));
     } catch (const AppError& e) {
       failed = true;
@@ -188,7 +188,7 @@ TEST_F(ApiTest, LongQueriesRunInArrivalOrderWhileStaticFilesAreServed) {
   const std::uint16_t port = server.port();
   // The first statement waits for a lock this test holds, so it runs until let go.
   const auto* db = test_db();
-  auto holder = pg::Connection::open({{"host", db->host},
+  auto holder = fw::pg::Connection::open({{"host", db->host},
                                       {"port", std::to_string(db->port)},
                                       {"dbname", API_DB},
                                       {"user", db->user},

@@ -124,7 +124,7 @@ TEST_F(CatalogTest, ManyRelationsMatchTheirOwnStatements) {
         count = std::stoull(std::string(
             client.query_one("SELECT COUNT(*) FROM " + fw::quoted_table_name(t.schema, t.name))
                 .text(0, 0)));
-      } catch (const pg::Error&) {
+      } catch (const fw::pg::Error&) {
       }
       std::vector<std::string> columns;
       const auto rows = client.query(
@@ -230,12 +230,12 @@ TEST_F(CatalogTest, ServerErrorsShowTheServersMessage) {
   try {
     client.query("SELECT * FROM nope_missing");
     FAIL();
-  } catch (const pg::Error& e) {
+  } catch (const fw::pg::Error& e) {
     EXPECT_EQ(e.display(), "db error: ERROR: relation \"nope_missing\" does not exist");
     EXPECT_EQ(e.server().sqlstate, "42P01");
   }
   // The extended protocol refuses two commands in one statement.
-  EXPECT_THROW(client.query("SELECT 1; SELECT 2"), pg::Error);
+  EXPECT_THROW(client.query("SELECT 1; SELECT 2"), fw::pg::Error);
 }
 
 }  // namespace

@@ -20,9 +20,9 @@ namespace {
 using namespace std::chrono_literals;
 using fw::test::TcpProxy;
 
-pg::Connection open_at(const std::string& host, std::uint16_t port) {
+fw::pg::Connection open_at(const std::string& host, std::uint16_t port) {
   const auto* db = fw::test::test_db();
-  return pg::Connection::open({{"host", host},
+  return fw::pg::Connection::open({{"host", host},
                                {"port", std::to_string(port)},
                                {"dbname", db->database},
                                {"user", db->user},
@@ -47,9 +47,9 @@ class HeldCancels : public testing::Test {
   void end_sender() { sender_.reset(); }
 
   std::unique_ptr<TcpProxy> proxy_;
-  std::optional<pg::Connection> connection_;
-  std::unique_ptr<pg::CancelSender> sender_ = std::make_unique<pg::CancelSender>();
-  std::shared_ptr<pg::Canceller> canceller_ = std::make_shared<pg::Canceller>(*sender_);
+  std::optional<fw::pg::Connection> connection_;
+  std::unique_ptr<fw::pg::CancelSender> sender_ = std::make_unique<fw::pg::CancelSender>();
+  std::shared_ptr<fw::pg::Canceller> canceller_ = std::make_shared<fw::pg::Canceller>(*sender_);
 };
 
 TEST_F(HeldCancels, OneOnItsWayHoldsUpNeitherTheAskerNorTheEndOfTheScope) {
@@ -80,13 +80,13 @@ TEST_F(HeldCancels, RequestsWhileOneIsOnItsWayAreAnsweredByOneMore) {
 TEST(Cancel, EndsARunningStatement) {
   FW_REQUIRE_DB();
   const auto* db = fw::test::test_db();
-  pg::Connection connection = open_at(db->host, db->port);
-  auto canceller = std::make_shared<pg::Canceller>();  // the process's sender
+  fw::pg::Connection connection = open_at(db->host, db->port);
+  auto canceller = std::make_shared<fw::pg::Canceller>();  // the process's sender
   auto run = std::async(std::launch::async, [&] {
-    const pg::CancelScope scope(canceller.get(), connection);
+    const fw::pg::CancelScope scope(canceller.get(), connection);
     try {
       connection.query("SELECT pg_sleep(60)");
-    } catch (const pg::Error& e) {
+    } catch (const fw::pg::Error& e) {
       return std::string(e.what());
     }
     return std::string("not cancelled");

@@ -19,9 +19,9 @@ TEST(ClientEnvironment, ALoginAfterTheDropShowsNoHostileVariable) {
   setenv("PGDATESTYLE", "SQL, DMY", 1);
   setenv("PGTZ", "Pacific/Chatham", 1);
 
-  pg::unset_libpq_environment();
+  fw::pg::unset_libpq_environment();
 
-  auto conn = pg::Connection::open({{"host", db->host},
+  auto conn = fw::pg::Connection::open({{"host", db->host},
                                     {"port", std::to_string(db->port)},
                                     {"dbname", db->database},
                                     {"user", db->user},

@@ -136,7 +136,7 @@ std::unique_ptr<App> StablePagesTest::app_;
 // Another session walks through the table with a cursor between the pages, so that a
 // scan allowed to join it starts part way; and each page read itself stops part way.
 TEST_F(StablePagesTest, PagesGiveEveryRowOnceAndTheSameRowsEachTime) {
-  pg::Connection other = fw::open_connection(config(), fw::SessionUse::Statements);
+  fw::pg::Connection other = fw::open_connection(config(), fw::SessionUse::Statements);
   const std::uint64_t rows =
       std::stoull(std::string(other.query("SELECT count(*) FROM big").text(0, 0)));
   ASSERT_EQ(other
@@ -190,7 +190,7 @@ TEST_F(StablePagesTest, PagesGiveEveryRowOnceAndTheSameRowsEachTime) {
 // row once through each read.
 TEST_F(StablePagesTest, PagesOfAViewGiveEveryRowOnceWhateverThePlanOfEachPage) {
   using fw::test::VIEW_GROUPS, fw::test::VIEW_PAGE;
-  pg::Connection reads = fw::open_connection(config(), fw::SessionUse::Reads);
+  fw::pg::Connection reads = fw::open_connection(config(), fw::SessionUse::Reads);
   ASSERT_NE(fw::test::plain_page_plan(reads, 0),
             fw::test::plain_page_plan(reads, VIEW_GROUPS - VIEW_PAGE))
       << fw::test::plain_page_plan(reads, 0);

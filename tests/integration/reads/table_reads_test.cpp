@@ -189,8 +189,8 @@ TEST_F(TableReadsTest, FloatsInShortestPositionalFormOfTheirWidth) {
 // must agree with parsing every text.
 TEST_F(TableReadsTest, RandomFloatsMatchTheirParsedValues) {
   const QueryResult cells = app_->fetch_all(table("public", "random_floats"));
-  pg::Connection raw = fw::open_connection(config_for(db_->name()));
-  const pg::Result texts = raw.query("SELECT f8, f4 FROM random_floats");
+  fw::pg::Connection raw = fw::open_connection(config_for(db_->name()));
+  const fw::pg::Result texts = raw.query("SELECT f8, f4 FROM random_floats");
   ASSERT_EQ(cells.rows.size(), static_cast<std::size_t>(texts.row_count()));
   int exponent_forms = 0;
   for (int r = 0; r < texts.row_count(); ++r) {
@@ -218,12 +218,12 @@ TEST_F(TableReadsTest, ExactWhateverTheServerSessionDefaults) {
   {
     // The premise: a plain session of this database rounds and escapes.
     const auto* db = fw::test::test_db();
-    pg::Connection raw = pg::Connection::open({{"host", db->host},
+    fw::pg::Connection raw = fw::pg::Connection::open({{"host", db->host},
                                                {"port", std::to_string(db->port)},
                                                {"dbname", lossy.name()},
                                                {"user", db->user},
                                                {"password", db->password}});
-    const pg::Result plain = raw.query("SELECT f4, f8, by FROM v");
+    const fw::pg::Result plain = raw.query("SELECT f4, f8, by FROM v");
     ASSERT_EQ(plain.text(0, 0), "1");
     ASSERT_EQ(plain.text(0, 1), "0.3");
     ASSERT_NE(plain.text(0, 2), "\\x00ff41");

@@ -98,9 +98,9 @@ fw::ConnectionConfig config_for(const std::string& database) {
   return {db->host, db->port, database, db->user, db->password};
 }
 
-pg::Connection admin_connection() {
+fw::pg::Connection admin_connection() {
   const auto* db = fw::test::test_db();
-  return pg::Connection::open({{"host", db->host},
+  return fw::pg::Connection::open({{"host", db->host},
                                {"port", std::to_string(db->port)},
                                {"dbname", STREAM_DB},
                                {"user", db->user},
@@ -261,10 +261,10 @@ TEST_F(TableStreamTest, SinkThatThrowsStopsTheStatement) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
 
   // The connection stays usable after a callback gave up.
-  pg::Connection client = admin_connection();
+  fw::pg::Connection client = admin_connection();
   int seen = 0;
   EXPECT_THROW(client.query_rows("SELECT * FROM slow_rows",
-                                 [&](const pg::Result&) {
+                                 [&](const fw::pg::Result&) {
                                    if (++seen == 2) throw std::runtime_error("enough");
                                  }),
                std::runtime_error);

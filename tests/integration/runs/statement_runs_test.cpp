@@ -356,7 +356,7 @@ TEST_F(StatementRunsTest, CopyWithTheClientIsAFailedStatement) {
 
 // The connection itself is ready for the next statement after a refused COPY.
 TEST_F(StatementRunsTest, ConnectionStaysUsableAfterACopy) {
-  pg::Connection client = fw::open_connection(*app_.config);
+  fw::pg::Connection client = fw::open_connection(*app_.config);
   const std::vector<std::string> copies = {
       "COPY copy_src TO STDOUT", "COPY copy_src FROM STDIN",
       "COPY (SELECT g FROM generate_series(1, 1000000) g) TO STDOUT"};
@@ -366,15 +366,15 @@ TEST_F(StatementRunsTest, ConnectionStaysUsableAfterACopy) {
       try {
         client.query(copy);
         ADD_FAILURE() << "the copy ran";
-      } catch (const pg::Error& e) {
-        EXPECT_EQ(e.kind(), pg::ErrorKind::Unsupported);
+      } catch (const fw::pg::Error& e) {
+        EXPECT_EQ(e.kind(), fw::pg::ErrorKind::Unsupported);
       }
       EXPECT_EQ(client.query("SELECT 7").text(0, 0), "7");
       try {
-        client.query_rows(copy, [](const pg::Result&) { ADD_FAILURE() << "a row of a copy"; });
+        client.query_rows(copy, [](const fw::pg::Result&) { ADD_FAILURE() << "a row of a copy"; });
         ADD_FAILURE() << "the copy ran";
-      } catch (const pg::Error& e) {
-        EXPECT_EQ(e.kind(), pg::ErrorKind::Unsupported);
+      } catch (const fw::pg::Error& e) {
+        EXPECT_EQ(e.kind(), fw::pg::ErrorKind::Unsupported);
       }
       EXPECT_EQ(client.query("SELECT 8").text(0, 0), "8");
     }

@@ -9,7 +9,7 @@
 namespace fw::ui::test {
 namespace {
 
-using term::Key;
+using fw::term::Key;
 
 // Sets or unsets an environment variable for one scope.
 class EnvOverride {

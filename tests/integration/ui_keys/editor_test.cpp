@@ -4,7 +4,7 @@
 namespace fw::ui::test {
 namespace {
 
-using term::Key;
+using fw::term::Key;
 
 class EditorTest : public UiKeysTest {
  protected:

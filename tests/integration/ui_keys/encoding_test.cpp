@@ -14,8 +14,8 @@ namespace {
 
 // Each row of the screen as the characters of its cells.
 std::string screen_text(UiState& state, const Catalog& catalog) {
-  widgets::Buffer buf(widgets::Rect{0, 0, 100, 30});
-  widgets::Frame frame(buf, buf.area());
+  fw::widgets::Buffer buf(fw::widgets::Rect{0, 0, 100, 30});
+  fw::widgets::Frame frame(buf, buf.area());
   draw_ui(state, frame, catalog);
   std::string out;
   for (std::uint16_t y = 0; y < buf.area().height; ++y) {
@@ -40,7 +40,7 @@ TEST(GridEncoding, CellsOfALatin1TableAreItsCharacters) {
   state.table_view.set_catalog(*app.catalog);
   ASSERT_EQ(state.table_view.nav.tables.keys, std::vector<std::string>{"public.crème"});
   state.table_view.nav.tables.selected = 0;
-  handle_key_event(state, term::KeyEvent{term::KeyCode(term::Key::Esc)}, app);  // loads Browse
+  handle_key_event(state, fw::term::KeyEvent{fw::term::KeyCode(fw::term::Key::Esc)}, app);  // loads Browse
 
   const std::string screen = screen_text(state, *app.catalog);
   for (const char* shown : {"crème", "café", "café ü", "½ « » © ÿ"})

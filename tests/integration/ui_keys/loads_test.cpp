@@ -6,7 +6,7 @@
 namespace fw::ui::test {
 namespace {
 
-using term::Key;
+using fw::term::Key;
 
 TEST_F(UiKeysTest, PagesByTheCachedCount) {
   show("public.paged");

@@ -28,11 +28,11 @@ inline constexpr const char* UI_KEYS_FIXTURE = R"sql(
   CREATE VIEW public.v_small AS SELECT id FROM public.small;
 )sql";
 
-inline term::KeyEvent ch(char32_t c, term::KeyModifiers m = term::KeyModifiers::NONE) {
-  return term::KeyEvent{term::KeyCode::character(c), m};
+inline fw::term::KeyEvent ch(char32_t c, fw::term::KeyModifiers m = fw::term::KeyModifiers::NONE) {
+  return fw::term::KeyEvent{fw::term::KeyCode::character(c), m};
 }
-inline term::KeyEvent ctrl(char32_t c) { return ch(c, term::KeyModifiers::CONTROL); }
-inline term::KeyEvent named(term::Key k) { return term::KeyEvent{term::KeyCode(k)}; }
+inline fw::term::KeyEvent ctrl(char32_t c) { return ch(c, fw::term::KeyModifiers::CONTROL); }
+inline fw::term::KeyEvent named(fw::term::Key k) { return fw::term::KeyEvent{fw::term::KeyCode(k)}; }
 
 class UiKeysTest : public ::testing::Test {
  protected:
@@ -54,10 +54,10 @@ class UiKeysTest : public ::testing::Test {
 
   static void sql(const std::string& text) { fw::test::admin_sql(text, db_->name()); }
 
-  void press(const term::KeyEvent& key) { handle_key_event(state, key, app); }
+  void press(const fw::term::KeyEvent& key) { handle_key_event(state, key, app); }
   void type(std::string_view text) {
     for (char c : text)
-      press(c == '\n' ? named(term::Key::Enter) : ch(static_cast<unsigned char>(c)));
+      press(c == '\n' ? named(fw::term::Key::Enter) : ch(static_cast<unsigned char>(c)));
   }
   // Selects the table with this key in the Tables list and shows it (Esc loads on Browse).
   void show(const std::string& key) {
@@ -65,7 +65,7 @@ class UiKeysTest : public ::testing::Test {
     auto it = std::find(keys.begin(), keys.end(), key);
     ASSERT_NE(it, keys.end()) << key;
     state.table_view.nav.tables.selected = static_cast<std::size_t>(it - keys.begin());
-    press(named(term::Key::Esc));
+    press(named(fw::term::Key::Esc));
   }
   std::string first_cell() const {
     const auto& rows = state.table_view.browse.rows;

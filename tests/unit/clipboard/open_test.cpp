@@ -77,7 +77,7 @@ TEST(ClipboardOpen, ChoosesTheBackendFromTheEnvironment) {
     SCOPED_TRACE(c.name);
     ScopedEnv display("DISPLAY", c.display), wayland("WAYLAND_DISPLAY", c.wayland),
         path("PATH", c.path.string());
-    clipboard::Handle board = clipboard::open();
+    fw::clipboard::Handle board = fw::clipboard::open();
     EXPECT_EQ(board ? std::string(board->backend_name()) : "", c.expected);
   }
 }
@@ -85,7 +85,7 @@ TEST(ClipboardOpen, ChoosesTheBackendFromTheEnvironment) {
 class WlCopyTest : public testing::Test {
  protected:
   void SetUp() override {
-    board_ = clipboard::open();
+    board_ = fw::clipboard::open();
     ASSERT_TRUE(board_);
     ASSERT_EQ(board_->backend_name(), "wl-copy");
   }
@@ -94,7 +94,7 @@ class WlCopyTest : public testing::Test {
   ScopedEnv wayland_{"WAYLAND_DISPLAY", "wayland-test"};
   ScopedEnv path_{"PATH", fake_.bin().string()};
   ScopedEnv fake_dir_{"FAKE_DIR", fake_.dir().string()};
-  clipboard::Handle board_;
+  fw::clipboard::Handle board_;
 };
 
 TEST_F(WlCopyTest, TextGoesOnStandardInputUntouched) {
@@ -114,8 +114,8 @@ TEST_F(WlCopyTest, FailingWlCopyIsAnError) {
   try {
     board_->set_text("x");
     FAIL() << "no error";
-  } catch (const clipboard::Error& e) {
-    EXPECT_EQ(e.kind(), clipboard::Error::Kind::CommandFailed);
+  } catch (const fw::clipboard::Error& e) {
+    EXPECT_EQ(e.kind(), fw::clipboard::Error::Kind::CommandFailed);
     EXPECT_STREQ(e.what(), "wl-copy failed with exit status 4");
   }
 }
@@ -124,7 +124,7 @@ TEST_F(WlCopyTest, WlCopyLeavingBeforeReadingIsAnErrorNotASignal) {
   ScopedEnv mode("FAKE_MODE", "skip");
   // Larger than a pipe holds, so the write meets a closed pipe.
   const std::string big(4 << 20, 'x');
-  EXPECT_THROW(board_->set_text(big), clipboard::Error);
+  EXPECT_THROW(board_->set_text(big), fw::clipboard::Error);
   // Still alive, and the next write works.
   ScopedEnv reads("FAKE_MODE", "read");
   board_->set_text("after");
@@ -132,8 +132,8 @@ TEST_F(WlCopyTest, WlCopyLeavingBeforeReadingIsAnErrorNotASignal) {
 }
 
 TEST(ClipboardError, UnknownFailuresNameTheirCause) {
-  auto e = clipboard::Error::unknown("socket closed");
-  EXPECT_EQ(e.kind(), clipboard::Error::Kind::Unknown);
+  auto e = fw::clipboard::Error::unknown("socket closed");
+  EXPECT_EQ(e.kind(), fw::clipboard::Error::Kind::Unknown);
   EXPECT_STREQ(e.what(), "Unknown error while interacting with the clipboard: socket closed");
 }
 
@@ -159,7 +159,7 @@ TEST(Latin1, ConvertsWhatFitsAndMarksTheRest) {
       {"\xED\xA0\x80", "???"},  // a surrogate
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(clipboard::detail::utf8_to_latin1(c.in), c.out)
+    EXPECT_EQ(fw::clipboard::detail::utf8_to_latin1(c.in), c.out)
         << "input " << testing::PrintToString(c.in);
   }
 }

@@ -17,7 +17,7 @@
 namespace {
 
 std::mutex reports_mutex;
-std::vector<runtime::PanicInfo> reports;
+std::vector<fw::runtime::PanicInfo> reports;
 
 TEST(X11ClipboardThread, AFaultGoesToThePanicHookAndLaterWritesFail) {
   std::string error;
@@ -25,32 +25,32 @@ TEST(X11ClipboardThread, AFaultGoesToThePanicHookAndLaterWritesFail) {
   if (!server) FW_SKIP_OR_FAIL_IN_CI() << "Xvfb did not start: " << error;
   cliptest::ScopedEnv display("DISPLAY", server->display());
   cliptest::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
-  clipboard::Handle board = clipboard::open();
+  fw::clipboard::Handle board = fw::clipboard::open();
   ASSERT_TRUE(board);
   ASSERT_EQ(board->backend_name(), "X11");
   board->set_text("before");
 
-  runtime::PanicHook previous = runtime::set_panic_hook([](const runtime::PanicInfo& info) {
+  fw::runtime::PanicHook previous = fw::runtime::set_panic_hook([](const fw::runtime::PanicInfo& info) {
     std::lock_guard lock(reports_mutex);
     reports.push_back(info);
   });
   // The next event the thread reads (the one that lets it claim the selection) fails.
-  clipboard::detail::set_event_probe(
+  fw::clipboard::detail::set_event_probe(
       [](std::uint8_t) { throw std::runtime_error("fault on the clipboard thread"); });
   try {
     board->set_text("after");
     ADD_FAILURE() << "the write went through";
-  } catch (const clipboard::Error& e) {
-    EXPECT_EQ(e.kind(), clipboard::Error::Kind::Unknown) << e.what();
+  } catch (const fw::clipboard::Error& e) {
+    EXPECT_EQ(e.kind(), fw::clipboard::Error::Kind::Unknown) << e.what();
     EXPECT_EQ(std::string(e.what()),
               "Unknown error while interacting with the clipboard: the clipboard's serving thread "
               "stopped on an "
               "internal error");
   }
-  clipboard::detail::set_event_probe(nullptr);
-  EXPECT_THROW(board->set_text("again"), clipboard::Error);
+  fw::clipboard::detail::set_event_probe(nullptr);
+  EXPECT_THROW(board->set_text("again"), fw::clipboard::Error);
   board.reset();
-  runtime::set_panic_hook(std::move(previous));
+  fw::runtime::set_panic_hook(std::move(previous));
 
   std::lock_guard lock(reports_mutex);
   ASSERT_EQ(reports.size(), 1u);

@@ -41,7 +41,7 @@ class X11ClipboardTest : public testing::Test {
     }
     display_ = std::make_unique<cliptest::ScopedEnv>("DISPLAY", (*server_)->display());
     wayland_ = std::make_unique<cliptest::ScopedEnv>("WAYLAND_DISPLAY", std::nullopt);
-    board_ = clipboard::open();
+    board_ = fw::clipboard::open();
     ASSERT_TRUE(board_) << "no clipboard on " << (*server_)->display();
     ASSERT_EQ(board_->backend_name(), "X11");
   }
@@ -69,7 +69,7 @@ class X11ClipboardTest : public testing::Test {
   static std::optional<cliptest::Xvfb>* server_;
   static std::string start_error_;
   std::unique_ptr<cliptest::ScopedEnv> display_, wayland_;
-  clipboard::Handle board_;
+  fw::clipboard::Handle board_;
 };
 
 std::optional<cliptest::Xvfb>* X11ClipboardTest::server_ = nullptr;
@@ -332,15 +332,15 @@ TEST(X11ClipboardServer, LosingTheServerMakesWritesFailAndClosingStillWorks) {
     FW_SKIP_OR_FAIL_IN_CI() << "Xvfb did not start: " << error;
   }
   cliptest::ScopedEnv display("DISPLAY", server->display());
-  clipboard::Handle board = clipboard::open();
+  fw::clipboard::Handle board = fw::clipboard::open();
   ASSERT_TRUE(board);
   board->set_text("before");
   server.reset();
   try {
     board->set_text("after");
     FAIL() << "no error";
-  } catch (const clipboard::Error& e) {
-    EXPECT_EQ(e.kind(), clipboard::Error::Kind::ConnectionLost);
+  } catch (const fw::clipboard::Error& e) {
+    EXPECT_EQ(e.kind(), fw::clipboard::Error::Kind::ConnectionLost);
     EXPECT_STREQ(e.what(), "The connection to the X server was lost.");
   }
   board.reset();

@@ -58,14 +58,14 @@ std::string words(std::size_t size) {
 
 TEST(DrawCost, AParagraphLaysOutOnlyTheCellsItsAreaShows) {
   const std::string line = words(HUGE_SIZE);
-  const std::optional<widgets::Wrap> wraps[] = {std::nullopt, widgets::Wrap{true},
-                                                widgets::Wrap{false}};
+  const std::optional<fw::widgets::Wrap> wraps[] = {std::nullopt, fw::widgets::Wrap{true},
+                                                fw::widgets::Wrap{false}};
   for (const auto& wrap : wraps) {
     SCOPED_TRACE(wrap ? (wrap->trim ? "wrapped, trimmed" : "wrapped") : "cut");
-    widgets::Paragraph p;
-    p.text = widgets::Text(widgets::Line(widgets::Span(std::string_view(line))));
+    fw::widgets::Paragraph p;
+    p.text = fw::widgets::Text(fw::widgets::Line(fw::widgets::Span(std::string_view(line))));
     p.wrap = wrap;
-    widgets::Buffer buf(widgets::Rect{0, 0, 60, 8});
+    fw::widgets::Buffer buf(fw::widgets::Rect{0, 0, 60, 8});
     EXPECT_LT(bytes_allocated_by([&] { p.render(buf.area(), buf); }), ALLOWANCE);
   }
 }
@@ -87,8 +87,8 @@ struct Screen {
   }
 
   std::size_t frame_bytes() {
-    widgets::Buffer buf(widgets::Rect{0, 0, 160, 40});
-    widgets::Frame frame(buf, buf.area());
+    fw::widgets::Buffer buf(fw::widgets::Rect{0, 0, 160, 40});
+    fw::widgets::Frame frame(buf, buf.area());
     return bytes_allocated_by([&] { draw_ui(state, frame, catalog); });
   }
 };

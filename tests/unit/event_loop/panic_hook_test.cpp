@@ -11,17 +11,17 @@ namespace {
 
 TEST(PanicHook, HandsOverToThePreviousHookWithTheSameInformation) {
   std::vector<std::string> seen;
-  runtime::set_panic_hook([&](const runtime::PanicInfo& info) { seen.push_back(info.message); });
+  fw::runtime::set_panic_hook([&](const fw::runtime::PanicInfo& info) { seen.push_back(info.message); });
   install_panic_hook();
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  runtime::run_panic_hook(runtime::PanicInfo{"broken invariant", "x.cpp:1:1", ""});
+  fw::runtime::run_panic_hook(fw::runtime::PanicInfo{"broken invariant", "x.cpp:1:1", ""});
   const std::string err = testing::internal::GetCapturedStderr();
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(seen, std::vector<std::string>{"broken invariant"});
   EXPECT_EQ(out, "\x1b[?1049l") << "the normal screen comes back on standard output";
   EXPECT_EQ(err, "\x1b[?2004l") << "pastes come as typed keys again, where the screen is drawn";
-  runtime::set_panic_hook({});
+  fw::runtime::set_panic_hook({});
 }
 
 }  // namespace

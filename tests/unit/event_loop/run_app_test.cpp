@@ -13,32 +13,32 @@
 namespace fw {
 namespace {
 
-using term::KeyCode;
-using term::KeyEvent;
-using term::KeyEventKind;
-using term::KeyModifiers;
+using fw::term::KeyCode;
+using fw::term::KeyEvent;
+using fw::term::KeyEventKind;
+using fw::term::KeyModifiers;
 
 struct EventsRanOut {};
 
 struct LoopFixture : ::testing::Test {
-  widgets::TestBackend* backend = nullptr;
-  std::unique_ptr<widgets::Terminal> terminal;
+  fw::widgets::TestBackend* backend = nullptr;
+  std::unique_ptr<fw::widgets::Terminal> terminal;
   App app;
   ui::UiState state;
-  std::deque<term::Event> events;
+  std::deque<fw::term::Event> events;
   int reads = 0;
 
   void SetUp() override {
-    auto b = std::make_unique<widgets::TestBackend>(100, 30);
+    auto b = std::make_unique<fw::widgets::TestBackend>(100, 30);
     backend = b.get();
-    terminal = std::make_unique<widgets::Terminal>(std::move(b));
+    terminal = std::make_unique<fw::widgets::Terminal>(std::move(b));
     app.catalog = Catalog{"db.local", 5432, "shop", {}, {}};
   }
 
   // Each event as if it came after the frame before it.
   void run() {
     run_app(*terminal, app, state,
-            {[this]() -> term::Event {
+            {[this]() -> fw::term::Event {
                if (events.empty()) throw EventsRanOut{};
                ++reads;
                auto e = events.front();
@@ -50,7 +50,7 @@ struct LoopFixture : ::testing::Test {
   // The events as a burst: the next one always waiting. `at_read` sees each read.
   void run_burst(const std::function<void()>& at_read = [] {}) {
     EXPECT_THROW(run_app(*terminal, app, state,
-                         {[&]() -> term::Event {
+                         {[&]() -> fw::term::Event {
                             at_read();
                             if (events.empty()) throw EventsRanOut{};
                             auto e = events.front();
@@ -74,8 +74,8 @@ KeyEvent key(char32_t c, KeyModifiers m = KeyModifiers::NONE,
 }
 
 TEST_F(LoopFixture, OnlyPressesAndRepeatsAreHandledAndCtrlQEndsAfterHandling) {
-  events = {term::MouseEvent{},
-            term::ResizeEvent{120, 40},
+  events = {fw::term::MouseEvent{},
+            fw::term::ResizeEvent{120, 40},
             key(U'?', {}, KeyEventKind::Release),
             key(U'?'),                            // help on
             key(U'Q', KeyModifiers::CONTROL),     // an upper-case Q does not quit
@@ -96,22 +96,22 @@ TEST_F(LoopFixture, EveryEventRedrawsAtTheCurrentSize) {
   // event is read. Other events follow each resize, so a frame the loop fails to draw
   // after it cannot hide behind a later one. Each read records the frame drawn since the
   // read before.
-  const std::vector<term::Event> script = {
-      term::ResizeEvent{60, 20}, term::MouseEvent{},
-      term::ResizeEvent{90, 12}, key(U'?', {}, KeyEventKind::Release),
-      term::ResizeEvent{70, 25}, key(U'x', KeyModifiers::CONTROL),
+  const std::vector<fw::term::Event> script = {
+      fw::term::ResizeEvent{60, 20}, fw::term::MouseEvent{},
+      fw::term::ResizeEvent{90, 12}, key(U'?', {}, KeyEventKind::Release),
+      fw::term::ResizeEvent{70, 25}, key(U'x', KeyModifiers::CONTROL),
   };
   std::size_t next = 0;
   std::vector<std::string> frames;
   EXPECT_THROW(
       run_app(*terminal, app, state,
-              {[&]() -> term::Event {
+              {[&]() -> fw::term::Event {
                  const auto area = backend->buffer().area();
                  const bool drawn = screen_has("fernwhistle") && screen_has("0 tables · 0 views");
                  frames.push_back(std::to_string(area.width) + "x" + std::to_string(area.height) +
                                   (drawn ? " drawn" : " blank"));
                  if (next == script.size()) throw EventsRanOut{};
-                 if (const auto* resize = std::get_if<term::ResizeEvent>(&script[next])) {
+                 if (const auto* resize = std::get_if<fw::term::ResizeEvent>(&script[next])) {
                    backend->resize(resize->columns, resize->rows);
                  }
                  return script[next++];
@@ -127,7 +127,7 @@ TEST_F(LoopFixture, EveryEventRedrawsAtTheCurrentSize) {
 TEST_F(LoopFixture, AFailedWaitEndsTheLoopWithItsText) {
   try {
     run_app(*terminal, app, state,
-            {[]() -> term::Event {
+            {[]() -> fw::term::Event {
                throw std::system_error(EIO, std::generic_category(), "reading the terminal");
              },
              [] { return false; }});
@@ -145,7 +145,7 @@ TEST_F(LoopFixture, AConsoleLineWrittenWhileTheScreenIsUpBringsAFullFrame) {
   bool wrote = false;
   std::vector<std::size_t> updates;
   EXPECT_THROW(run_app(*terminal, app, state,
-                       {[&]() -> term::Event {
+                       {[&]() -> fw::term::Event {
                           updates.push_back(backend->last_update_count());
                           if (events.empty()) throw EventsRanOut{};
                           if (events.size() == 1 && !wrote) {
@@ -188,15 +188,15 @@ struct Outcome {
   std::string query;
   std::size_t frames;
 };
-Outcome run_script(App& app, const std::vector<term::Event>& script, bool burst) {
+Outcome run_script(App& app, const std::vector<fw::term::Event>& script, bool burst) {
   ui::UiState s;
   s.table_view.set_catalog(*app.catalog);
-  auto b = std::make_unique<widgets::TestBackend>(100, 30);
-  widgets::TestBackend* shown = b.get();
-  widgets::Terminal t(std::move(b));
-  std::deque<term::Event> left(script.begin(), script.end());
+  auto b = std::make_unique<fw::widgets::TestBackend>(100, 30);
+  fw::widgets::TestBackend* shown = b.get();
+  fw::widgets::Terminal t(std::move(b));
+  std::deque<fw::term::Event> left(script.begin(), script.end());
   EXPECT_THROW(run_app(t, app, s,
-                       {[&]() -> term::Event {
+                       {[&]() -> fw::term::Event {
                           if (left.empty()) throw EventsRanOut{};
                           auto e = left.front();
                           left.pop_front();
@@ -215,14 +215,14 @@ TEST_F(LoopFixture, FramesLeftOutChangeNeitherKeysNorTheLastScreen) {
   Catalog catalog{"db.local", 5432, "shop", {}, {}};
   catalog.tables = {Table{"a", "public", "", 1, {"id"}}, Table{"b", "public", "", 2, {"id"}}};
   app.catalog = catalog;
-  const auto named = [](term::Key k) { return KeyEvent{KeyCode(k)}; };
+  const auto named = [](fw::term::Key k) { return KeyEvent{KeyCode(k)}; };
   // Down past the last table: only a frame between two Downs brings the selection back
   // to the last entry before the next one moves it.
-  std::vector<term::Event> script = {key(U';'), named(term::Key::Down), named(term::Key::Down),
-                                     named(term::Key::Down), named(term::Key::Up)};
+  std::vector<fw::term::Event> script = {key(U';'), named(fw::term::Key::Down), named(fw::term::Key::Down),
+                                     named(fw::term::Key::Down), named(fw::term::Key::Up)};
   for (char32_t c : std::u32string(U"sel\n x"))
-    script.push_back(c == U'\n' ? named(term::Key::Enter) : key(c));
-  script.push_back(named(term::Key::Backspace));
+    script.push_back(c == U'\n' ? named(fw::term::Key::Enter) : key(c));
+  script.push_back(named(fw::term::Key::Backspace));
   script.push_back(key(U'?'));
 
   const Outcome every = run_script(app, script, false);
@@ -242,25 +242,25 @@ App app_of_tables(int count) {
   return app;
 }
 
-term::Event named(term::Key k) { return KeyEvent{KeyCode(k)}; }
+fw::term::Event named(fw::term::Key k) { return KeyEvent{KeyCode(k)}; }
 
 // On the Query tab nothing reads the database: Up and Down without suggestions (after a
 // blank) move the list's selection, past its end too, which drawing keeps in range and
 // in view; the other keys edit, toggle the help, or are no keys. Every `cursor_every`th
 // round moves the selection.
-std::vector<term::Event> mixed_keys(int rounds, int downs, int cursor_every) {
-  std::vector<term::Event> script = {key(U';')};
+std::vector<fw::term::Event> mixed_keys(int rounds, int downs, int cursor_every) {
+  std::vector<fw::term::Event> script = {key(U';')};
   for (int round = 0; round < rounds; ++round) {
     for (char32_t c : std::u32string(U"sel x"))
-      script.push_back(c == U'x' ? named(term::Key::Enter) : key(c));
+      script.push_back(c == U'x' ? named(fw::term::Key::Enter) : key(c));
     if (round % cursor_every == 0) {
-      for (int i = 0; i < downs; ++i) script.push_back(named(term::Key::Down));
-      for (int i = 0; i < round % 3; ++i) script.push_back(named(term::Key::Up));
+      for (int i = 0; i < downs; ++i) script.push_back(named(fw::term::Key::Down));
+      for (int i = 0; i < round % 3; ++i) script.push_back(named(fw::term::Key::Up));
     }
-    script.push_back(term::MouseEvent{});
+    script.push_back(fw::term::MouseEvent{});
     script.push_back(key(U'?'));
-    script.push_back(named(term::Key::Backspace));
-    if (round % 50 == 3) script.push_back(term::ResizeEvent{100, 30});
+    script.push_back(named(fw::term::Key::Backspace));
+    if (round % 50 == 3) script.push_back(fw::term::ResizeEvent{100, 30});
   }
   return script;
 }
@@ -271,7 +271,7 @@ std::vector<term::Event> mixed_keys(int rounds, int downs, int cursor_every) {
 // minutes.
 TEST(Burst, OneFrameOnceTheInputHasCaughtUpWhateverTheKeys) {
   App app = app_of_tables(40);
-  const std::vector<term::Event> script = mixed_keys(400, 2, 10);
+  const std::vector<fw::term::Event> script = mixed_keys(400, 2, 10);
   ASSERT_GT(script.size(), 3000u);
   const Outcome burst = run_script(app, script, true);
   EXPECT_EQ(burst.frames, 1u);
@@ -284,7 +284,7 @@ TEST(Burst, OneFrameOnceTheInputHasCaughtUpWhateverTheKeys) {
 // after every key would: the cursors are still kept in range and in view.
 TEST(Burst, TheLastScreenIsThatOfAFrameAfterEveryKey) {
   App app = app_of_tables(40);
-  const std::vector<term::Event> script = mixed_keys(8, 20, 1);
+  const std::vector<fw::term::Event> script = mixed_keys(8, 20, 1);
   const Outcome every = run_script(app, script, false);
   const Outcome burst = run_script(app, script, true);
   EXPECT_EQ(every.frames, script.size() + 1);
@@ -304,7 +304,7 @@ TEST_F(LoopFixture, APasteIsOneEditAndTheFrameWaitsForTheKeysAfterIt) {
   app.catalog = catalog;
   state.table_view.set_catalog(catalog);
   state.table_view.right_tab = ui::RightTab::Query;
-  events = {term::PasteEvent{"select i\nfrom alpha\nlimit 3; -- ?"}, key(U'x')};
+  events = {fw::term::PasteEvent{"select i\nfrom alpha\nlimit 3; -- ?"}, key(U'x')};
   run_burst();
   EXPECT_EQ(state.table_view.editor.query, "select i\nfrom alpha\nlimit 3; -- ?x");
   EXPECT_FALSE(state.show_help);

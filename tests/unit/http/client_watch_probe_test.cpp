@@ -33,15 +33,15 @@ struct Connection {
   }
 
   // Runs the watch's timer until it has looked `n` times in all.
-  void run_until_look(const http::ClientWatch& watch, int n) {
+  void run_until_look(const fw::http::ClientWatch& watch, int n) {
     while (watch.looks() < n && io.run_one() > 0) {
     }
     ASSERT_EQ(watch.looks(), n);
   }
 
-  std::shared_ptr<http::ClientWatch> watch(bool http_1_1) {
-    return std::make_shared<http::ClientWatch>(
-        http::WatchedConnection{io.get_executor(), server.native_handle(), http_1_1});
+  std::shared_ptr<fw::http::ClientWatch> watch(bool http_1_1) {
+    return std::make_shared<fw::http::ClientWatch>(
+        fw::http::WatchedConnection{io.get_executor(), server.native_handle(), http_1_1});
   }
 
   // What the server sent the client so far; with `wait`, once something came (or 5 s

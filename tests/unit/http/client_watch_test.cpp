@@ -28,9 +28,9 @@ struct Seen {
   std::promise<bool> watched;
 };
 
-http::Router router(std::shared_ptr<Seen> seen) {
-  http::Router r;
-  r.get("/watched", [seen](http::Request& request) -> asio::awaitable<http::Response> {
+fw::http::Router router(std::shared_ptr<Seen> seen) {
+  fw::http::Router r;
+  r.get("/watched", [seen](fw::http::Request& request) -> asio::awaitable<fw::http::Response> {
     request.watch_client();
     auto hooked = std::make_shared<bool>(false);
     request.on_client_gone([hooked] { *hooked = true; });
@@ -42,11 +42,11 @@ http::Router router(std::shared_ptr<Seen> seen) {
       co_await pause.async_wait(asio::use_awaitable);
     }
     seen->gone.set_value(*hooked && request.client_gone());
-    co_return http::text("late");
+    co_return fw::http::text("late");
   });
-  r.get("/plain", [seen](http::Request& request) -> asio::awaitable<http::Response> {
+  r.get("/plain", [seen](fw::http::Request& request) -> asio::awaitable<fw::http::Response> {
     seen->watched.set_value(request.watch != nullptr);
-    co_return http::text("plain");
+    co_return fw::http::text("plain");
   });
   return r;
 }

@@ -18,7 +18,7 @@ class QueryRequestBodies : public ::testing::TestWithParam<BodyCase> {};
 TEST_P(QueryRequestBodies, Read) {
   const auto& c = GetParam();
   constexpr std::string_view FIELDS[] = {"sql"};
-  auto reading = http::read_json_record(c.body, "QueryRequest", FIELDS);
+  auto reading = fw::http::read_json_record(c.body, "QueryRequest", FIELDS);
   EXPECT_EQ(reading.status, c.status) << c.body << " -> " << reading.error;
   if (c.status == 0) {
     ASSERT_EQ(reading.values.size(), 1u);
@@ -64,13 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(JsonBody, ArrayFormCountsTheRecordsFields) {
   constexpr std::string_view FIELDS[] = {"a", "b"};
-  auto short_array = http::read_json_record(R"(["x"])", "Pair", FIELDS);
+  auto short_array = fw::http::read_json_record(R"(["x"])", "Pair", FIELDS);
   EXPECT_EQ(short_array.status, 422u);
   EXPECT_EQ(short_array.error, "invalid length 1, expected struct Pair with 2 elements");
-  auto object = http::read_json_record(R"({"b":"2","a":"1"})", "Pair", FIELDS);
+  auto object = fw::http::read_json_record(R"({"b":"2","a":"1"})", "Pair", FIELDS);
   ASSERT_EQ(object.status, 0u);
   EXPECT_EQ(object.values, (std::vector<std::string>{"1", "2"}));
-  auto missing = http::read_json_record(R"({"b":"2"})", "Pair", FIELDS);
+  auto missing = fw::http::read_json_record(R"({"b":"2"})", "Pair", FIELDS);
   EXPECT_EQ(missing.error, "missing field `a`");
 }
 
@@ -78,21 +78,21 @@ TEST(JsonBody, MediaTypes) {
   for (std::string_view yes :
        {"application/json", "application/json; charset=utf-8", "Application/JSON",
         "application/problem+json", " application/json ;x=y", "application/vnd.a+JSON"})
-    EXPECT_TRUE(http::is_json_media_type(yes)) << yes;
+    EXPECT_TRUE(fw::http::is_json_media_type(yes)) << yes;
   for (std::string_view no :
        {"", "text/json", "application/jsonx", "application/+json", "text/plain",
         "application/x-www-form-urlencoded", "json", "application/json-seq"})
-    EXPECT_FALSE(http::is_json_media_type(no)) << no;
-  EXPECT_FALSE(http::is_json_media_type(std::nullopt));
+    EXPECT_FALSE(fw::http::is_json_media_type(no)) << no;
+  EXPECT_FALSE(fw::http::is_json_media_type(std::nullopt));
 }
 
-http::Response rejection_of(const http::Request& req) {
+fw::http::Response rejection_of(const fw::http::Request& req) {
   try {
-    http::json_body(req, "QueryRequest", {"sql"});
-  } catch (const http::Rejection& r) {
+    fw::http::json_body(req, "QueryRequest", {"sql"});
+  } catch (const fw::http::Rejection& r) {
     return r.response();
   }
-  return http::empty(0);
+  return fw::http::empty(0);
 }
 
 TEST(JsonBody, FrameworkRejectionTexts) {
@@ -104,7 +104,7 @@ TEST(JsonBody, FrameworkRejectionTexts) {
   EXPECT_EQ(r.body, "Expected request with `Content-Type: application/json`");
 
   req.headers = {{"Content-Type", "application/json"}};
-  auto [sql] = http::json_body(req, "QueryRequest", {"sql"});
+  auto [sql] = fw::http::json_body(req, "QueryRequest", {"sql"});
   EXPECT_EQ(sql, "SELECT 1");
 
   req.body = "{";
@@ -120,12 +120,12 @@ TEST(JsonBody, FrameworkRejectionTexts) {
             "Failed to deserialize the JSON body into the target type: missing field `sql`");
   EXPECT_EQ(std::string(*r.header("content-type")), "text/plain; charset=utf-8");
 
-  req.body_state = http::BodyState::too_large;
+  req.body_state = fw::http::BodyState::too_large;
   r = rejection_of(req);
   EXPECT_EQ(r.status, 413u);
   EXPECT_EQ(r.body, "Failed to buffer the request body: length limit exceeded");
 
-  req.body_state = http::BodyState::failed;
+  req.body_state = fw::http::BodyState::failed;
   req.body_error = "bad chunk";
   r = rejection_of(req);
   EXPECT_EQ(r.status, 400u);

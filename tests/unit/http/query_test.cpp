@@ -21,7 +21,7 @@ class QueryCases : public ::testing::TestWithParam<QueryCase> {};
 TEST_P(QueryCases, Reads) {
   const auto& c = GetParam();
   constexpr std::string_view NAMES[] = {"offset", "limit"};
-  auto reading = http::read_query_u64(c.query, NAMES);
+  auto reading = fw::http::read_query_u64(c.query, NAMES);
   EXPECT_EQ(reading.error, c.error) << c.query;
   if (c.error.empty()) {
     ASSERT_EQ(reading.values.size(), 2u);
@@ -66,9 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(QueryExtractor, RejectsWithTheFrameworkText) {
   auto req = http_test::request("GET", "/x?offset=1&offset=2");
   try {
-    http::query_u64(req, {"offset", "limit"});
+    fw::http::query_u64(req, {"offset", "limit"});
     FAIL() << "no rejection";
-  } catch (const http::Rejection& r) {
+  } catch (const fw::http::Rejection& r) {
     EXPECT_EQ(r.response().status, 400u);
     EXPECT_EQ(r.response().body, "Failed to deserialize query string: duplicate field `offset`");
     EXPECT_EQ(std::string(*r.response().header("content-type")), "text/plain; charset=utf-8");
@@ -77,7 +77,7 @@ TEST(QueryExtractor, RejectsWithTheFrameworkText) {
 
 TEST(QueryExtractor, GivesTheFieldsInTheCallersOrder) {
   auto req = http_test::request("GET", "/x?limit=3&offset=9");
-  auto [limit, offset] = http::query_u64(req, {"limit", "offset"});
+  auto [limit, offset] = fw::http::query_u64(req, {"limit", "offset"});
   EXPECT_EQ(limit, 3u);
   EXPECT_EQ(offset, 9u);
 }

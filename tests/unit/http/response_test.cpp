@@ -12,7 +12,7 @@ TEST(Response, JsonIsCompactWithSortedKeysAndUtf8AsIs) {
   value["b"] = "café";
   value["a"] = {1, nullptr};
   value["c"] = "tab\there \"q\"";
-  auto r = http::json(value, 503);
+  auto r = fw::http::json(value, 503);
   EXPECT_EQ(r.status, 503u);
   EXPECT_EQ(r.body, R"({"a":[1,null],"b":"café","c":"tab\there \"q\""})");
   EXPECT_EQ(std::string(*r.header("Content-Type")), "application/json");
@@ -21,13 +21,13 @@ TEST(Response, JsonIsCompactWithSortedKeysAndUtf8AsIs) {
 TEST(Response, JsonReplacesInvalidUtf8InsteadOfThrowing) {
   nlohmann::json value = {{"v", std::string("a\xff"
                                             "b")}};
-  EXPECT_EQ(http::json(value).body,
+  EXPECT_EQ(fw::http::json(value).body,
             "{\"v\":\"a\xef\xbf\xbd"
             "b\"}");
 }
 
 TEST(Response, SetHeaderReplacesByCaseInsensitiveName) {
-  auto r = http::text("x");
+  auto r = fw::http::text("x");
   r.set_header("Content-Type", "text/csv");
   ASSERT_EQ(r.headers.size(), 1u);
   EXPECT_EQ(r.headers[0].second, "text/csv");
@@ -41,7 +41,7 @@ struct AttachmentCase {
 class Attachments : public ::testing::TestWithParam<AttachmentCase> {};
 
 TEST_P(Attachments, AreValidHeaderValues) {
-  EXPECT_EQ(http::attachment(GetParam().name), GetParam().value);
+  EXPECT_EQ(fw::http::attachment(GetParam().name), GetParam().value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -57,12 +57,12 @@ INSTANTIATE_TEST_SUITE_P(
         AttachmentCase{"bad\xff.csv", R"(attachment; filename="bad_.csv")"}));
 
 TEST(Mime, TypesByExtensionOfTheLastSegment) {
-  EXPECT_EQ(http::mime_type("assets/index-3f2a.css"), "text/css");
-  EXPECT_EQ(http::mime_type("assets/index-3f2a.js"), "text/javascript");
-  EXPECT_EQ(http::mime_type("index.html"), "text/html");
-  EXPECT_EQ(http::mime_type("a.b/README"), "application/octet-stream");
-  EXPECT_EQ(http::mime_type("x.unknown"), "application/octet-stream");
-  EXPECT_EQ(http::mime_type(".hidden"), "application/octet-stream");
+  EXPECT_EQ(fw::http::mime_type("assets/index-3f2a.css"), "text/css");
+  EXPECT_EQ(fw::http::mime_type("assets/index-3f2a.js"), "text/javascript");
+  EXPECT_EQ(fw::http::mime_type("index.html"), "text/html");
+  EXPECT_EQ(fw::http::mime_type("a.b/README"), "application/octet-stream");
+  EXPECT_EQ(fw::http::mime_type("x.unknown"), "application/octet-stream");
+  EXPECT_EQ(fw::http::mime_type(".hidden"), "application/octet-stream");
 }
 
 }  // namespace

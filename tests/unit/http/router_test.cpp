@@ -10,16 +10,16 @@ using http_test::request;
 using http_test::run_sync;
 
 // Every handler answers with its own name and the parameters it saw.
-http::Handler named(std::string name) {
-  return [name](http::Request& r) -> boost::asio::awaitable<http::Response> {
+fw::http::Handler named(std::string name) {
+  return [name](fw::http::Request& r) -> boost::asio::awaitable<fw::http::Response> {
     std::string body = name;
     for (const auto& [key, value] : r.params) body += " " + key + "=" + value;
-    co_return http::text(body);
+    co_return fw::http::text(body);
   };
 }
 
-http::Router sample_router() {
-  http::Router router;
+fw::http::Router sample_router() {
+  fw::http::Router router;
   router.get("/api/info", named("info"))
       .get("/api/table/:schema/:name/data", named("data"))
       .get("/api/table/:schema/:name/export/:format", named("export"))
@@ -91,17 +91,17 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"GET", "http://host:8080/api/info?z", 200, "info"}));
 
 TEST(Router, WithoutFallbackAnUnknownPathIs404) {
-  http::Router router;
+  fw::http::Router router;
   router.get("/a", named("a"));
   auto req = request("GET", "/b");
   EXPECT_EQ(run_sync(router.handle(req)).status, 404u);
 }
 
 TEST(Router, ARejectionFromAHandlerBecomesTheReply) {
-  http::Router router;
-  router.get("/a", [](http::Request&) -> boost::asio::awaitable<http::Response> {
-    throw http::Rejection(http::text("nope", 418));
-    co_return http::text("unreached");
+  fw::http::Router router;
+  router.get("/a", [](fw::http::Request&) -> boost::asio::awaitable<fw::http::Response> {
+    throw fw::http::Rejection(fw::http::text("nope", 418));
+    co_return fw::http::text("unreached");
   });
   auto req = request("GET", "/a");
   auto response = run_sync(router.handle(req));
@@ -111,7 +111,7 @@ TEST(Router, ARejectionFromAHandlerBecomesTheReply) {
 }
 
 TEST(Router, RefusesTheSameRouteTwice) {
-  http::Router router;
+  fw::http::Router router;
   router.get("/a", named("a"));
   EXPECT_THROW(router.get("/a", named("b")), std::invalid_argument);
   EXPECT_THROW(router.get("a", named("b")), std::invalid_argument);

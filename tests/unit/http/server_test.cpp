@@ -26,17 +26,17 @@ using http_test::LiveServer;
 using http_test::post_json;
 using namespace std::chrono_literals;
 
-http::Router basic_router() {
-  http::Router router;
-  router.get("/hello", [](http::Request&) -> asio::awaitable<http::Response> {
-    co_return http::text("hello");
+fw::http::Router basic_router() {
+  fw::http::Router router;
+  router.get("/hello", [](fw::http::Request&) -> asio::awaitable<fw::http::Response> {
+    co_return fw::http::text("hello");
   });
-  router.post("/echo", [](http::Request& r) -> asio::awaitable<http::Response> {
-    auto [sql] = http::json_body(r, "QueryRequest", {"sql"});
-    co_return http::text(std::to_string(sql.size()));
+  router.post("/echo", [](fw::http::Request& r) -> asio::awaitable<fw::http::Response> {
+    auto [sql] = fw::http::json_body(r, "QueryRequest", {"sql"});
+    co_return fw::http::text(std::to_string(sql.size()));
   });
-  router.fallback([](http::Request& r) -> asio::awaitable<http::Response> {
-    co_return http::text("page " + r.method + " " + std::string(r.path()));
+  router.fallback([](fw::http::Request& r) -> asio::awaitable<fw::http::Response> {
+    co_return fw::http::text("page " + r.method + " " + std::string(r.path()));
   });
   return router;
 }
@@ -85,7 +85,7 @@ TEST(Server, AnswersHeadWithTheGetHeadersAndNoBody) {
 }
 
 // The rest of a body, given once.
-class OneMorePiece : public http::BodyStream {
+class OneMorePiece : public fw::http::BodyStream {
  public:
   explicit OneMorePiece(std::string piece) : piece_(std::move(piece)) {}
   asio::awaitable<std::string> next() override { co_return std::exchange(piece_, {}); }
@@ -95,9 +95,9 @@ class OneMorePiece : public http::BodyStream {
 };
 
 TEST(Server, AnswersHeadOfAStreamedReplyWithItsHeadersAndNoBody) {
-  http::Router router = basic_router();
-  router.get("/streamed", [](http::Request&) -> asio::awaitable<http::Response> {
-    http::Response response = http::text("first ");
+  fw::http::Router router = basic_router();
+  router.get("/streamed", [](fw::http::Request&) -> asio::awaitable<fw::http::Response> {
+    fw::http::Response response = fw::http::text("first ");
     response.stream = std::make_shared<OneMorePiece>("second");
     co_return response;
   });
@@ -125,7 +125,7 @@ TEST(Server, Answers405WithAllow) {
 }
 
 TEST(Server, ReadsABodyOfExactlyTheLimitAndRefusesOneByteMore) {
-  http::ServerOptions options;
+  fw::http::ServerOptions options;
   options.body_limit = 1000;
   LiveServer server(basic_router(), options);
 
@@ -187,7 +187,7 @@ std::string head_of(std::size_t size) {
 // The limit holds for the whole head however it arrives; the parser alone would
 // measure only what it has not parsed yet, so a head sent in pieces could pass it.
 TEST(Server, HoldsTheHeaderLimitAgainstTheWholeHead) {
-  http::ServerOptions options;
+  fw::http::ServerOptions options;
   options.header_limit = 1024;
   LiveServer server(basic_router(), options);
   struct Case {
@@ -245,9 +245,9 @@ TEST(Server, AnswersAMalformedRequestWith400AndCloses) {
 
 TEST(Server, AClientVanishingMidReplyCostsOnlyItsConnection) {
   std::atomic<int> hook_calls{0};
-  http::Router router = basic_router();
-  router.get("/big", [](http::Request&) -> asio::awaitable<http::Response> {
-    co_return http::text(std::string(64 << 20, 'b'));
+  fw::http::Router router = basic_router();
+  router.get("/big", [](fw::http::Request&) -> asio::awaitable<fw::http::Response> {
+    co_return fw::http::text(std::string(64 << 20, 'b'));
   });
   LiveServer server(std::move(router), {}, [&](std::exception_ptr) { ++hook_calls; });
 
@@ -268,10 +268,10 @@ TEST(Server, AClientVanishingMidReplyCostsOnlyItsConnection) {
 
 TEST(Server, AThrowingHandlerEndsOnlyItsConnectionAndReachesTheHook) {
   std::promise<std::string> caught;
-  http::Router router = basic_router();
-  router.get("/throw", [](http::Request&) -> asio::awaitable<http::Response> {
+  fw::http::Router router = basic_router();
+  router.get("/throw", [](fw::http::Request&) -> asio::awaitable<fw::http::Response> {
     throw std::runtime_error("handler broke");
-    co_return http::text("unreached");
+    co_return fw::http::text("unreached");
   });
   LiveServer server(std::move(router), {}, [&](std::exception_ptr e) {
     try {
@@ -294,9 +294,9 @@ TEST(Server, AThrowingHandlerEndsOnlyItsConnectionAndReachesTheHook) {
 }
 
 TEST(Server, ReplacesAnUnsendableHeaderWith500) {
-  http::Router router;
-  router.get("/file", [](http::Request&) -> asio::awaitable<http::Response> {
-    auto r = http::text("data");
+  fw::http::Router router;
+  router.get("/file", [](fw::http::Request&) -> asio::awaitable<fw::http::Response> {
+    auto r = fw::http::text("data");
     r.headers.emplace_back("content-disposition", "attachment; filename=\"a\r\nx: y\"");
     co_return r;
   });
@@ -311,21 +311,21 @@ TEST(Server, ReplacesAnUnsendableHeaderWith500) {
 TEST(Server, ReportsABindFailureToTheCaller) {
   LiveServer first(basic_router());
   asio::io_context io;
-  EXPECT_THROW(http::Server(io.get_executor(), "127.0.0.1", first.port(), basic_router()),
+  EXPECT_THROW(fw::http::Server(io.get_executor(), "127.0.0.1", first.port(), basic_router()),
                boost::system::system_error);
-  EXPECT_THROW(http::Server(io.get_executor(), "not an address", 0, basic_router()),
+  EXPECT_THROW(fw::http::Server(io.get_executor(), "not an address", 0, basic_router()),
                boost::system::system_error);
 }
 
 TEST(Server, ServesOtherRequestsWhileAHandlerWaitsForTheLock) {
-  auto lock = std::make_shared<runtime::AsyncLock>();
+  auto lock = std::make_shared<fw::runtime::AsyncLock>();
   std::promise<void> release;
   auto released = release.get_future().share();
   std::promise<void> holding;
   auto held = holding.get_future();
   std::atomic<int> order{0};
-  http::Router router = basic_router();
-  router.get("/slow", [=, &order, &holding](http::Request&) -> asio::awaitable<http::Response> {
+  fw::http::Router router = basic_router();
+  router.get("/slow", [=, &order, &holding](fw::http::Request&) -> asio::awaitable<fw::http::Response> {
     auto guard = co_await lock->lock();
     holding.set_value();
     // Long work handed to another thread; this task suspends, no worker blocks.
@@ -334,11 +334,11 @@ TEST(Server, ServesOtherRequestsWhileAHandlerWaitsForTheLock) {
       wait.expires_after(1ms);
       co_await wait.async_wait(asio::use_awaitable);
     }
-    co_return http::text("slow " + std::to_string(order++));
+    co_return fw::http::text("slow " + std::to_string(order++));
   });
-  router.get("/queued", [=, &order](http::Request&) -> asio::awaitable<http::Response> {
+  router.get("/queued", [=, &order](fw::http::Request&) -> asio::awaitable<fw::http::Response> {
     auto guard = co_await lock->lock();
-    co_return http::text("queued " + std::to_string(order++));
+    co_return fw::http::text("queued " + std::to_string(order++));
   });
   LiveServer server(std::move(router));
 

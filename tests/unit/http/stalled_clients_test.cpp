@@ -29,7 +29,7 @@ constexpr auto PATIENCE = 10s;
 constexpr std::size_t BIG = 24u << 20;
 
 // Pieces of `piece_size` bytes, `count` of them, or without end when `count` is 0.
-class Pieces : public http::BodyStream {
+class Pieces : public fw::http::BodyStream {
  public:
   Pieces(std::size_t piece_size, std::size_t count) : size_(piece_size), left_(count) {}
   asio::awaitable<std::string> next() override {
@@ -42,32 +42,32 @@ class Pieces : public http::BodyStream {
   std::size_t size_, left_;
 };
 
-http::Router router() {
-  http::Router r;
+fw::http::Router router() {
+  fw::http::Router r;
   r.get("/hello",
-        [](http::Request&) -> asio::awaitable<http::Response> { co_return http::text("hello"); });
-  r.post("/length", [](http::Request& request) -> asio::awaitable<http::Response> {
-    co_return http::text(std::to_string(request.body.size()));
+        [](fw::http::Request&) -> asio::awaitable<fw::http::Response> { co_return fw::http::text("hello"); });
+  r.post("/length", [](fw::http::Request& request) -> asio::awaitable<fw::http::Response> {
+    co_return fw::http::text(std::to_string(request.body.size()));
   });
-  r.get("/big", [](http::Request&) -> asio::awaitable<http::Response> {
-    co_return http::text(std::string(BIG, 'b'));
+  r.get("/big", [](fw::http::Request&) -> asio::awaitable<fw::http::Response> {
+    co_return fw::http::text(std::string(BIG, 'b'));
   });
   // BIG bytes in 1 MiB pieces after the first.
-  r.get("/streamed", [](http::Request&) -> asio::awaitable<http::Response> {
-    http::Response response = http::text(std::string(1 << 20, 's'));
+  r.get("/streamed", [](fw::http::Request&) -> asio::awaitable<fw::http::Response> {
+    fw::http::Response response = fw::http::text(std::string(1 << 20, 's'));
     response.stream = std::make_shared<Pieces>(1 << 20, BIG >> 20);
     co_return response;
   });
-  r.get("/endless", [](http::Request&) -> asio::awaitable<http::Response> {
-    http::Response response = http::text("e");
+  r.get("/endless", [](fw::http::Request&) -> asio::awaitable<fw::http::Response> {
+    fw::http::Response response = fw::http::text("e");
     response.stream = std::make_shared<Pieces>(1 << 20, 0);
     co_return response;
   });
   return r;
 }
 
-http::ServerOptions one_place() {
-  http::ServerOptions options;
+fw::http::ServerOptions one_place() {
+  fw::http::ServerOptions options;
   options.max_connections = 1;
   options.body_timeout = LIMIT;
   options.send_timeout = LIMIT;
@@ -151,14 +151,14 @@ TEST(StalledClients, ASlowButSteadyClientIsServedWhole) {
 TEST(StalledClients, AConnectionGoingIdleGivesItsPlaceToOneThatWaits) {
   auto release = std::make_shared<std::promise<void>>();
   std::shared_future<void> released = release->get_future().share();
-  http::Router r = router();
-  r.get("/held", [released](http::Request&) -> asio::awaitable<http::Response> {
+  fw::http::Router r = router();
+  r.get("/held", [released](fw::http::Request&) -> asio::awaitable<fw::http::Response> {
     asio::steady_timer pause(co_await asio::this_coro::executor);
     while (released.wait_for(0s) != std::future_status::ready) {
       pause.expires_after(1ms);
       co_await pause.async_wait(asio::use_awaitable);
     }
-    co_return http::text("held");
+    co_return fw::http::text("held");
   });
   LiveServer server(std::move(r), one_place());
   Client busy(server.port());
@@ -171,14 +171,14 @@ TEST(StalledClients, AConnectionGoingIdleGivesItsPlaceToOneThatWaits) {
   ASSERT_TRUE(held.has_value());
   EXPECT_EQ(held->body(), "held");
   // At once, not at the head deadline of the one kept alive.
-  const auto reply = next.read_within(http::ServerOptions{}.head_timeout / 4);
+  const auto reply = next.read_within(fw::http::ServerOptions{}.head_timeout / 4);
   ASSERT_TRUE(reply.has_value()) << "the idle connection kept its place";
   EXPECT_EQ(reply->body(), "hello");
   EXPECT_TRUE(busy.closed_by_server());
 }
 
 TEST(StalledClients, TheLimitsAreThoseOfTheServerDefaults) {
-  const http::ServerOptions defaults;
+  const fw::http::ServerOptions defaults;
   EXPECT_EQ(defaults.body_timeout, 10s);
   EXPECT_EQ(defaults.send_timeout, 60s);
 }

@@ -26,21 +26,19 @@
 
 namespace http_test {
 
-namespace asio = boost::asio;
-namespace bhttp = boost::beast::http;
-using tcp = asio::ip::tcp;
+using tcp = boost::asio::ip::tcp;
 
 // Runs one awaitable to completion on a private io_context.
 template <typename T>
-T run_sync(asio::awaitable<T> task) {
-  asio::io_context io;
-  auto future = asio::co_spawn(io, std::move(task), asio::use_future);
+T run_sync(boost::asio::awaitable<T> task) {
+  boost::asio::io_context io;
+  auto future = boost::asio::co_spawn(io, std::move(task), boost::asio::use_future);
   io.run();
   return future.get();
 }
 
-inline http::Request request(std::string method, std::string target) {
-  http::Request r;
+inline fw::http::Request request(std::string method, std::string target) {
+  fw::http::Request r;
   r.method = std::move(method);
   r.target = std::move(target);
   return r;
@@ -49,12 +47,12 @@ inline http::Request request(std::string method, std::string target) {
 // A server on 127.0.0.1 at a port the system picks, served by a few threads.
 class LiveServer {
  public:
-  explicit LiveServer(http::Router router, http::ServerOptions options = {},
-                      http::ErrorHook hook = {})
-      : work_(asio::make_work_guard(io_)),
+  explicit LiveServer(fw::http::Router router, fw::http::ServerOptions options = {},
+                      fw::http::ErrorHook hook = {})
+      : work_(boost::asio::make_work_guard(io_)),
         server_(io_.get_executor(), "127.0.0.1", 0, std::move(router), options) {
     if (hook) server_.set_error_hook(std::move(hook));
-    asio::co_spawn(io_, server_.run(), asio::detached);
+    boost::asio::co_spawn(io_, server_.run(), boost::asio::detached);
     for (int i = 0; i < 3; ++i) threads_.emplace_back([this] { io_.run(); });
   }
   ~LiveServer() {
@@ -64,9 +62,9 @@ class LiveServer {
   std::uint16_t port() const { return server_.local_endpoint().port(); }
 
  private:
-  asio::io_context io_;
-  asio::executor_work_guard<asio::io_context::executor_type> work_;
-  http::Server server_;
+  boost::asio::io_context io_;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
+  fw::http::Server server_;
   std::vector<std::thread> threads_;
 };
 
@@ -74,18 +72,18 @@ class LiveServer {
 class Client {
  public:
   explicit Client(std::uint16_t port) : socket_(io_) {
-    socket_.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+    socket_.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
   }
-  void send(const std::string& bytes) { asio::write(socket_, asio::buffer(bytes)); }
+  void send(const std::string& bytes) { boost::asio::write(socket_, boost::asio::buffer(bytes)); }
   // Reads one reply; `head` when it answers a HEAD request (no body follows).
-  bhttp::response<bhttp::string_body> read(bool head = false) {
-    bhttp::response_parser<bhttp::string_body> parser;
+  boost::beast::http::response<boost::beast::http::string_body> read(bool head = false) {
+    boost::beast::http::response_parser<boost::beast::http::string_body> parser;
     parser.body_limit(boost::none);
     parser.skip(head);
-    bhttp::read(socket_, buffer_, parser);
+    boost::beast::http::read(socket_, buffer_, parser);
     return parser.release();
   }
-  bhttp::response<bhttp::string_body> exchange(const std::string& bytes, bool head = false) {
+  boost::beast::http::response<boost::beast::http::string_body> exchange(const std::string& bytes, bool head = false) {
     send(bytes);
     return read(head);
   }
@@ -94,15 +92,15 @@ class Client {
     boost::system::error_code ec;
     char c;
     if (buffer_.size() > 0) return false;
-    socket_.read_some(asio::buffer(&c, 1), ec);
-    return ec == asio::error::eof;
+    socket_.read_some(boost::asio::buffer(&c, 1), ec);
+    return ec == boost::asio::error::eof;
   }
   // One reply, or nothing when none came whole within `limit`.
-  std::optional<bhttp::response<bhttp::string_body>> read_within(std::chrono::milliseconds limit) {
-    bhttp::response_parser<bhttp::string_body> parser;
+  std::optional<boost::beast::http::response<boost::beast::http::string_body>> read_within(std::chrono::milliseconds limit) {
+    boost::beast::http::response_parser<boost::beast::http::string_body> parser;
     parser.body_limit(boost::none);
     std::optional<boost::system::error_code> result;
-    bhttp::async_read(socket_, buffer_, parser,
+    boost::beast::http::async_read(socket_, buffer_, parser,
                       [&](boost::system::error_code ec, std::size_t) { result = ec; });
     run_within(limit, result);
     if (!result || *result) return std::nullopt;
@@ -112,25 +110,25 @@ class Client {
   // sends meanwhile is read and dropped.
   bool ended_within(std::chrono::milliseconds limit) {
     std::optional<boost::system::error_code> result;
-    auto drop = [this, &result]() -> asio::awaitable<void> {
+    auto drop = [this, &result]() -> boost::asio::awaitable<void> {
       std::array<char, 65536> junk;
       for (;;) {
-        auto [ec, n] = co_await socket_.async_read_some(asio::buffer(junk),
-                                                        asio::as_tuple(asio::use_awaitable));
+        auto [ec, n] = co_await socket_.async_read_some(boost::asio::buffer(junk),
+                                                        boost::asio::as_tuple(boost::asio::use_awaitable));
         if (ec) {
           result = ec;
           co_return;
         }
       }
     };
-    asio::co_spawn(io_, drop(), asio::detached);
+    boost::asio::co_spawn(io_, drop(), boost::asio::detached);
     run_within(limit, result);
-    return result.has_value() && *result != asio::error::operation_aborted;
+    return result.has_value() && *result != boost::asio::error::operation_aborted;
   }
   tcp::socket& socket() { return socket_; }
 
  private:
-  asio::io_context io_;
+  boost::asio::io_context io_;
   // Runs the pending read until it has a `result` or `limit` passed; then it is cancelled.
   void run_within(std::chrono::milliseconds limit,
                   const std::optional<boost::system::error_code>& result) {

@@ -37,9 +37,9 @@ TEST(ProcessMain, StatusesAndReports) {
       1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Db { message: \"\xEF\xBF\xBD[2J\" }\n");
 
-  runtime::install_report_hook();
+  fw::runtime::install_report_hook();
   testing::internal::CaptureStderr();
-  EXPECT_EQ(run([](auto&, int, auto) { runtime::panic("value was absent"); }), 101);
+  EXPECT_EQ(run([](auto&, int, auto) { fw::runtime::panic("value was absent"); }), 101);
   const std::string report = testing::internal::GetCapturedStderr();
   EXPECT_NE(report.find("Message:  value was absent"), std::string::npos) << report;
   EXPECT_NE(report.find("process_main_test.cpp:"), std::string::npos) << report;
@@ -51,7 +51,7 @@ TEST(ProcessMain, StatusesAndReports) {
 
 TEST(ProcessMain, PanicInAnotherTaskEndsOnlyThatTask) {
   testing::internal::CaptureStderr();
-  const int status = run([](runtime::Runtime& rt, int, auto) {
+  const int status = run([](fw::runtime::Runtime& rt, int, auto) {
     std::promise<void> ran;
     boost::asio::post(rt.io(), [] { throw std::runtime_error("task failure"); });
     boost::asio::post(rt.io(), [&] { ran.set_value(); });

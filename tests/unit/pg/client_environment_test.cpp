@@ -36,7 +36,7 @@ TEST(ClientEnvironment, NoConnectionValueIsTakenFromTheEnvironmentAfterwards) {
   ASSERT_STREQ(std::getenv("PGOPTIONS"), HOSTILE);
   ASSERT_STREQ(std::getenv("PGHOSTADDR"), HOSTILE);
 
-  pg::unset_libpq_environment();
+  fw::pg::unset_libpq_environment();
 
   PQconninfoOption* options = PQconndefaults();
   ASSERT_NE(options, nullptr);

@@ -12,7 +12,7 @@ namespace {
 using Fields = std::vector<std::optional<std::string>>;  // nullopt for NULL
 
 std::optional<Fields> read(const std::string& line, std::size_t columns) {
-  pg::CopyTextRow row;
+  fw::pg::CopyTextRow row;
   if (!row.read(line, columns)) return std::nullopt;
   Fields out;
   for (std::size_t i = 0; i < columns; ++i) {
@@ -55,7 +55,7 @@ TEST(CopyTextRow, ReadsFieldsNullsAndEscapes) {
 
 // The row is reused: an escaped field of an earlier row leaves nothing behind.
 TEST(CopyTextRow, AReusedRowHoldsOnlyItsOwnFields) {
-  pg::CopyTextRow row;
+  fw::pg::CopyTextRow row;
   ASSERT_TRUE(row.read("a\\tlong escaped field\tx\n", 2));
   const std::string next = "b\t\\N\n";
   ASSERT_TRUE(row.read(next, 2));

@@ -43,13 +43,13 @@ struct Outcome {
 
 // Queues for the lock (shared or not) with `stop`, records the outcome, and holds what it
 // got until `let_go`.
-void wait(asio::io_context& io, runtime::AsyncLock& lock, bool shared, std::stop_token stop,
+void wait(asio::io_context& io, fw::runtime::AsyncLock& lock, bool shared, std::stop_token stop,
           Outcome& outcome, const bool& let_go) {
   asio::co_spawn(
       io,
       [&, shared, stop]() -> asio::awaitable<void> {
         // (An if rather than ?: : GCC 12 miscompiles co_await inside a conditional.)
-        runtime::AsyncLock::Guard guard;
+        fw::runtime::AsyncLock::Guard guard;
         if (shared)
           guard = co_await lock.lock_shared(stop);
         else
@@ -64,7 +64,7 @@ void wait(asio::io_context& io, runtime::AsyncLock& lock, bool shared, std::stop
 
 TEST(AsyncLockGiveUp, AStoppedWaiterLeavesTheQueueAndTheNextGetsTheLock) {
   asio::io_context io;
-  runtime::AsyncLock lock;
+  fw::runtime::AsyncLock lock;
   std::stop_source first_leaves;
   Outcome holder, first, second;
   bool let_go = false;
@@ -96,7 +96,7 @@ TEST(AsyncLockGiveUp, AStoppedWaiterLeavesTheQueueAndTheNextGetsTheLock) {
 
 TEST(AsyncLockGiveUp, ReadersBehindAWriterThatLeavesJoinTheReaders) {
   asio::io_context io;
-  runtime::AsyncLock lock;
+  fw::runtime::AsyncLock lock;
   std::stop_source writer_leaves;
   Outcome reading, writer, reader;
   bool let_go = false;
@@ -132,7 +132,7 @@ TEST(AsyncLockGiveUp, AStopBeforeOrAfterTheWaitDecidesAtOnce) {
   for (const Case& c : {Case{"stopped before", true, false}, Case{"stopped after", false, true}}) {
     SCOPED_TRACE(c.name);
     asio::io_context io;
-    runtime::AsyncLock lock;
+    fw::runtime::AsyncLock lock;
     std::stop_source leave;
     if (c.stop_first) leave.request_stop();
     bool granted = !c.granted;
@@ -153,7 +153,7 @@ TEST(AsyncLockGiveUp, StopsRacingTheReleasesLoseNoWaiter) {
   // Stops come from another thread while the lock passes from waiter to waiter: each
   // waiter ends, with the lock or without, and the lock ends free.
   asio::thread_pool pool(4);
-  runtime::AsyncLock lock;
+  fw::runtime::AsyncLock lock;
   constexpr int WAITERS = 200;
   std::vector<std::stop_source> leaves(WAITERS);
   std::atomic<int> inside{0};

@@ -32,7 +32,7 @@ asio::awaitable<void> pause(std::chrono::milliseconds d) {
 
 TEST(AsyncLockShared, ReadersShareWithoutWaitingForOneAnother) {
   asio::io_context io;
-  runtime::AsyncLock lock;
+  fw::runtime::AsyncLock lock;
   bool both = false;
   asio::co_spawn(
       io,
@@ -48,7 +48,7 @@ TEST(AsyncLockShared, ReadersShareWithoutWaitingForOneAnother) {
 
 TEST(AsyncLockShared, ReadersNeverOvertakeAWaitingWriter) {
   asio::io_context io;
-  runtime::AsyncLock lock;
+  fw::runtime::AsyncLock lock;
   std::vector<std::string> order;
   const auto task = [&](std::string name, bool shared, std::chrono::milliseconds start,
                         std::chrono::milliseconds hold) {
@@ -56,7 +56,7 @@ TEST(AsyncLockShared, ReadersNeverOvertakeAWaitingWriter) {
         io,
         [&, name, shared, start, hold]() -> asio::awaitable<void> {
           co_await pause(start);
-          runtime::AsyncLock::Guard guard;
+          fw::runtime::AsyncLock::Guard guard;
           if (shared) {
             guard = co_await lock.lock_shared();
           } else {
@@ -83,7 +83,7 @@ TEST(AsyncLockShared, ReadersNeverOvertakeAWaitingWriter) {
 
 TEST(AsyncLockShared, WritersExcludeReadersUnderContention) {
   asio::thread_pool pool(6);
-  runtime::AsyncMutex<long> value(0);
+  fw::runtime::AsyncMutex<long> value(0);
   std::atomic<int> readers{0}, writers{0};
   std::atomic<bool> overlap{false};
 

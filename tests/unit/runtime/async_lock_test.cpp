@@ -25,7 +25,7 @@ namespace asio = boost::asio;
 using namespace std::chrono_literals;
 
 // Waits (really waits, on a thread) until `n` tasks queue behind the holder.
-void wait_for_waiters(const runtime::AsyncLock& lock, std::size_t n) {
+void wait_for_waiters(const fw::runtime::AsyncLock& lock, std::size_t n) {
   auto deadline = std::chrono::steady_clock::now() + 5s;
   while (lock.waiters() < n && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(1ms);
@@ -39,7 +39,7 @@ asio::awaitable<void> pause(std::chrono::milliseconds d) {
 
 TEST(AsyncLock, GrantsWaitersFromSeveralThreadsInTheOrderTheyAsked) {
   asio::thread_pool pool(4);
-  runtime::AsyncLock lock;
+  fw::runtime::AsyncLock lock;
   std::mutex order_mutex;
   std::vector<int> order;
 
@@ -86,7 +86,7 @@ TEST(AsyncLock, GrantsWaitersFromSeveralThreadsInTheOrderTheyAsked) {
 
 TEST(AsyncLock, ARelockingHolderQueuesBehindEarlierWaiters) {
   asio::io_context io;
-  runtime::AsyncLock lock;
+  fw::runtime::AsyncLock lock;
   std::vector<std::string> order;
 
   asio::co_spawn(
@@ -115,7 +115,7 @@ TEST(AsyncLock, ARelockingHolderQueuesBehindEarlierWaiters) {
 
 TEST(AsyncLock, KeepsMutualExclusionUnderContention) {
   asio::thread_pool pool(6);
-  runtime::AsyncMutex<long> counter(0);
+  fw::runtime::AsyncMutex<long> counter(0);
   std::atomic<int> inside{0};
   std::atomic<bool> overlap{false};
 
@@ -159,14 +159,14 @@ asio::awaitable<void> yield_until(Condition done) {
 
 TEST(AsyncLock, AMovedGuardReleasesOnce) {
   asio::io_context io;
-  runtime::AsyncLock lock;
+  fw::runtime::AsyncLock lock;
   bool outer_held = false;
   bool second_entered = false;
   int entered = 0;
   asio::co_spawn(
       io,
       [&]() -> asio::awaitable<void> {
-        runtime::AsyncLock::Guard outer;
+        fw::runtime::AsyncLock::Guard outer;
         {
           auto inner = co_await lock.lock();
           outer = std::move(inner);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace term {
+namespace fw::term {
 namespace {
 
 std::string describe(const Event& e) {
@@ -356,4 +356,4 @@ TEST(KeyDecoder, LongRunOfEscapesDecodesInBoundedDepth) {
 }
 
 }  // namespace
-}  // namespace term
+}  // namespace fw::term

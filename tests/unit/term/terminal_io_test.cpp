@@ -17,7 +17,7 @@
 #include "platform/term/control.hpp"
 #include "platform/term/event_reader.hpp"
 
-namespace term {
+namespace fw::term {
 namespace {
 
 bool same_termios(const termios& a, const termios& b) {
@@ -171,4 +171,4 @@ TEST_F(EventReaderTest, UnendedPasteEndsOnceTheTerminalIsQuiet) {
 }
 
 }  // namespace
-}  // namespace term
+}  // namespace fw::term

@@ -8,8 +8,8 @@
 namespace fw::ui::test {
 namespace {
 
-using widgets::Constraint;
-using widgets::Modifier;
+using fw::widgets::Constraint;
+using fw::widgets::Modifier;
 
 struct BrowseFixture : ::testing::Test {
   Catalog catalog = sample_catalog();
@@ -59,7 +59,7 @@ TEST_F(BrowseFixture, ThirdPageNumbersStripesCursorAndPreviewOnRowNumbers) {
   const auto id_header = find(buf, "id ");
   ASSERT_TRUE(id_header);
   EXPECT_FALSE(buf.at(id_header->x, first->y).modifier.contains(Modifier::REVERSED));
-  EXPECT_EQ(buf.at(first->x, first->y).bg, widgets::Color::reset());
+  EXPECT_EQ(buf.at(first->x, first->y).bg, fw::widgets::Color::reset());
   EXPECT_EQ(buf.at(first->x, first->y + 1).bg, STRIPE_BG) << "every second row is striped";
   const auto null_cell = find(buf, "null ");
   ASSERT_TRUE(null_cell);

@@ -7,7 +7,7 @@
 namespace fw::ui::test {
 namespace {
 
-using widgets::Modifier;
+using fw::widgets::Modifier;
 
 TEST(ScreenFrame, HeaderHintsAndBorders) {
   const Catalog catalog = sample_catalog();
@@ -179,7 +179,7 @@ TEST(ScreenFrame, EverySmallSize) {
         v.editor.suggestion_index = 0;
         const auto buf = render(state, catalog, w, h);
         if ((w < 2 || h < 2) && !v.copy_menu_open) {
-          for (const auto& c : buf.content()) EXPECT_EQ(c, widgets::Cell{}) << w << "x" << h;
+          for (const auto& c : buf.content()) EXPECT_EQ(c, fw::widgets::Cell{}) << w << "x" << h;
         }
         if (w < 4 || h < 4) {
           EXPECT_FALSE(find(buf, "T")) << "no table view on " << w << "x" << h;

@@ -35,7 +35,7 @@ TEST(NavigationList, SameAsTheWholeListInTheWidget) {
     const std::string name = i % 7 == 3    ? "two\nrows" + std::to_string(i)
                              : i % 11 == 5 ? "a\nb\nc" + std::to_string(i)
                                            : "t" + std::to_string(i);
-    catalog.tables.push_back(Table{name, "public", "", static_cast<std::uint64_t>(i), {}});
+    catalog.tables.push_back(fw::Table{name, "public", "", static_cast<std::uint64_t>(i), {}});
   }
   const std::vector<std::optional<std::size_t>> selections = {std::nullopt, 0,  1,  5,  19, 20,
                                                               21,           40, 62, 63, 500};
@@ -130,7 +130,7 @@ TEST(NavigationLabel, TheNameGivesWayAndACountIsWholeOrEndsInAnEllipsis) {
   };
   for (const auto& f : fits) {
     EXPECT_EQ(fit_nav_label(f.label, f.width), f.shown) << f.label << " in " << f.width;
-    EXPECT_LE(widgets::display_width(fit_nav_label(f.label, f.width)), f.width) << f.label;
+    EXPECT_LE(fw::widgets::display_width(fit_nav_label(f.label, f.width)), f.width) << f.label;
   }
 }
 
@@ -138,8 +138,8 @@ TEST(NavigationLabel, TheNameGivesWayAndACountIsWholeOrEndsInAnEllipsis) {
 // 80 columns 15, one of them the selection's gutter.
 TEST(NavigationLabel, CountsOnScreenAreWholeOrEndInAnEllipsis) {
   Catalog catalog = test::sample_catalog();
-  catalog.tables = {Table{"big", "public", "", 2'000'000, {}},
-                    Table{"customers", "public", "", 2'000, {}}, Table{"t", "public", "", 5, {}}};
+  catalog.tables = {fw::Table{"big", "public", "", 2'000'000, {}},
+                    fw::Table{"customers", "public", "", 2'000, {}}, fw::Table{"t", "public", "", 5, {}}};
   struct Screen {
     std::uint16_t width;
     std::vector<std::string> rows;

@@ -7,7 +7,7 @@
 namespace fw::ui::test {
 namespace {
 
-using widgets::Modifier;
+using fw::widgets::Modifier;
 
 TEST(CopyMenu, FiveEntriesOnBrowseSixOnSchema) {
   const Catalog catalog = sample_catalog();

@@ -7,7 +7,7 @@
 namespace fw::ui::test {
 namespace {
 
-using widgets::Modifier;
+using fw::widgets::Modifier;
 
 struct QueryFixture : ::testing::Test {
   Catalog catalog = sample_catalog();
@@ -57,7 +57,7 @@ TEST_F(QueryFixture, PopupOfSevenSuggestionsShowsSix) {
   const std::uint16_t x = editor->x + 1, y = editor->y + 2;
   EXPECT_EQ(buf.at(x, y).symbol, "╭") << "top border on the editor's second text row";
   EXPECT_EQ(buf.at(x, y).bg, POPUP_BG);
-  EXPECT_EQ(buf.at(x, y).fg, widgets::Color::reset()) << "the popup clears what lay under it";
+  EXPECT_EQ(buf.at(x, y).fg, fw::widgets::Color::reset()) << "the popup clears what lay under it";
   // Width: the longest suggestion (18 bytes) + 4; height 6 + 2.
   EXPECT_EQ(buf.at(x + 21, y).symbol, "╮");
   EXPECT_EQ(buf.at(x, y + 7).symbol, "╰");

@@ -34,10 +34,10 @@ UiState state_for(const Catalog& catalog) {
   return s;
 }
 
-widgets::Buffer render(UiState& state, const Catalog& catalog, std::uint16_t width,
+fw::widgets::Buffer render(UiState& state, const Catalog& catalog, std::uint16_t width,
                        std::uint16_t height) {
-  widgets::Buffer buf(widgets::Rect{0, 0, width, height});
-  widgets::Frame frame(buf, buf.area());
+  fw::widgets::Buffer buf(fw::widgets::Rect{0, 0, width, height});
+  fw::widgets::Frame frame(buf, buf.area());
   draw_ui(state, frame, catalog);
   return buf;
 }
@@ -64,7 +64,7 @@ std::vector<std::string> characters(std::string_view text) {
 
 }  // namespace
 
-std::optional<Pos> find(const widgets::Buffer& buf, std::string_view text) {
+std::optional<Pos> find(const fw::widgets::Buffer& buf, std::string_view text) {
   const auto chars = characters(text);
   const auto& a = buf.area();
   for (std::uint16_t y = a.y; y < a.bottom(); ++y) {
@@ -77,14 +77,14 @@ std::optional<Pos> find(const widgets::Buffer& buf, std::string_view text) {
   return std::nullopt;
 }
 
-std::string cells(const widgets::Buffer& buf, Pos at, std::uint16_t count) {
+std::string cells(const fw::widgets::Buffer& buf, Pos at, std::uint16_t count) {
   std::string out;
   for (std::uint16_t i = 0; i < count && at.x + i < buf.area().right(); ++i)
     out += buf.at(at.x + i, at.y).symbol;
   return out;
 }
 
-std::string row(const widgets::Buffer& buf, std::uint16_t y) {
+std::string row(const fw::widgets::Buffer& buf, std::uint16_t y) {
   return cells(buf, Pos{0, y}, buf.area().width);
 }
 

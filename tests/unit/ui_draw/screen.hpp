@@ -22,14 +22,14 @@ Catalog sample_catalog();
 // A UiState filled from the catalog by hand (no clipboard, no loads).
 UiState state_for(const Catalog& catalog);
 
-widgets::Buffer render(UiState& state, const Catalog& catalog, std::uint16_t width,
+fw::widgets::Buffer render(UiState& state, const Catalog& catalog, std::uint16_t width,
                        std::uint16_t height);
 
 // The first place where `text` stands on one row, counted in cells.
-std::optional<Pos> find(const widgets::Buffer& buf, std::string_view text);
+std::optional<Pos> find(const fw::widgets::Buffer& buf, std::string_view text);
 // The text of row y, from cell x, `cells` cells long.
-std::string cells(const widgets::Buffer& buf, Pos at, std::uint16_t count);
-std::string row(const widgets::Buffer& buf, std::uint16_t y);
+std::string cells(const fw::widgets::Buffer& buf, Pos at, std::uint16_t count);
+std::string row(const fw::widgets::Buffer& buf, std::uint16_t y);
 
 // A row of text cells.
 std::vector<CellValue> text_row(const std::vector<std::string>& values);

@@ -132,10 +132,10 @@ TEST(SuggestionItems, PaddedTextAndSelectionStyle) {
   for (std::size_t i = 0; i < 2; ++i) {
     ASSERT_EQ(items[i].content.lines.size(), 1u);
     ASSERT_EQ(items[i].content.lines[0].spans.size(), 1u);
-    EXPECT_EQ(items[i].style, widgets::Style{});
+    EXPECT_EQ(items[i].style, fw::widgets::Style{});
   }
-  EXPECT_EQ(items[0].content.lines[0].spans[0], widgets::Span(" SELECT ", fg(GRAY)));
-  EXPECT_EQ(items[1].content.lines[0].spans[0], widgets::Span(" SET ", fg(ACCENT).bold()));
+  EXPECT_EQ(items[0].content.lines[0].spans[0], fw::widgets::Span(" SELECT ", fg(GRAY)));
+  EXPECT_EQ(items[1].content.lines[0].spans[0], fw::widgets::Span(" SET ", fg(ACCENT).bold()));
   EXPECT_EQ(suggestion_items({"A"}, std::nullopt)[0].content.lines[0].spans[0].style, fg(GRAY));
 }
 

@@ -16,10 +16,10 @@
 namespace fw::ui {
 namespace {
 
-using term::Key;
-using term::KeyCode;
-using term::KeyEvent;
-using term::KeyModifiers;
+using fw::term::Key;
+using fw::term::KeyCode;
+using fw::term::KeyEvent;
+using fw::term::KeyModifiers;
 
 KeyEvent ch(char32_t c, KeyModifiers m = KeyModifiers::NONE) {
   return KeyEvent{KeyCode::character(c), m};

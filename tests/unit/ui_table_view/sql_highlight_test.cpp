@@ -11,7 +11,7 @@
 namespace fw::ui {
 namespace {
 
-using widgets::Color;
+using fw::widgets::Color;
 
 struct Tok {
   std::string text;
@@ -25,7 +25,7 @@ std::ostream& operator<<(std::ostream& os, const Tok& t) {
             << int(t.color.g) << (t.bold ? " bold" : "") << "}";
 }
 
-std::vector<Tok> toks(const widgets::Line& line) {
+std::vector<Tok> toks(const fw::widgets::Line& line) {
   std::vector<Tok> out;
   for (const auto& s : line.spans) {
     // Every span sets a foreground and nothing else but (for keywords) bold.
@@ -33,9 +33,9 @@ std::vector<Tok> toks(const widgets::Line& line) {
     EXPECT_FALSE(s.style.background.has_value());
     EXPECT_FALSE(s.style.underline.has_value());
     EXPECT_TRUE(s.style.removed.is_empty());
-    EXPECT_TRUE(s.style.added.is_empty() || s.style.added == widgets::Modifier::BOLD);
+    EXPECT_TRUE(s.style.added.is_empty() || s.style.added == fw::widgets::Modifier::BOLD);
     out.push_back({s.content, s.style.foreground.value_or(Color{}),
-                   s.style.added == widgets::Modifier::BOLD});
+                   s.style.added == fw::widgets::Modifier::BOLD});
   }
   return out;
 }
@@ -104,7 +104,7 @@ TEST(HighlightSql, Tokens) {
 
 TEST(HighlightSql, LineItselfIsPlain) {
   auto line = highlight_sql("select 1");
-  EXPECT_EQ(line.style, widgets::Style{});
+  EXPECT_EQ(line.style, fw::widgets::Style{});
   EXPECT_FALSE(line.alignment.has_value());
 }
 
@@ -126,7 +126,7 @@ TEST(HighlightSql, SpansJoinToTheLine) {
 }
 
 TEST(EditorLines, SplitsAtLineFeedsAndEndsWithTheCursor) {
-  auto cursor = widgets::Span(std::string(CURSOR_BLOCK), fg(ACCENT));
+  auto cursor = fw::widgets::Span(std::string(CURSOR_BLOCK), fg(ACCENT));
   auto lines = editor_lines("a\n");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(toks(lines[0]), std::vector<Tok>{gray("a")});
@@ -165,19 +165,19 @@ TEST(EditorLines, ColouringWhatShowsDrawsTheSameCells) {
     }
     const auto width = static_cast<std::uint16_t>(1 + rng() % 30);
     const auto height = static_cast<std::uint16_t>(1 + rng() % 6);
-    const std::optional<widgets::Wrap> wraps[] = {widgets::Wrap{false}, widgets::Wrap{true},
+    const std::optional<fw::widgets::Wrap> wraps[] = {fw::widgets::Wrap{false}, fw::widgets::Wrap{true},
                                                   std::nullopt};
     for (const auto& wrap : wraps) {
-      widgets::Paragraph p;
+      fw::widgets::Paragraph p;
       p.wrap = wrap;
-      const widgets::Rect area{0, 0, width, height};
-      p.text = widgets::Text(editor_lines(text));
-      widgets::Buffer whole(area);
+      const fw::widgets::Rect area{0, 0, width, height};
+      p.text = fw::widgets::Text(editor_lines(text));
+      fw::widgets::Buffer whole(area);
       p.render(area, whole);
-      p.text = widgets::Text(editor_lines(text, height, [&](std::string_view line) {
+      p.text = fw::widgets::Text(editor_lines(text, height, [&](std::string_view line) {
         return p.reach(line, width, height);
       }));
-      widgets::Buffer shown(area);
+      fw::widgets::Buffer shown(area);
       p.render(area, shown);
       ASSERT_TRUE(shown.content() == whole.content())
           << ::testing::PrintToString(shown.lines()) << " against "

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace widgets {
+namespace fw::widgets {
 namespace {
 
 TEST(Style, PatchesCells) {
@@ -145,4 +145,4 @@ TEST(Buffer, ResetAreaBlanksOnlyInside) {
 }
 
 }  // namespace
-}  // namespace widgets
+}  // namespace fw::widgets

@@ -7,7 +7,7 @@
 #include "platform/widgets/buffer.hpp"
 #include "platform/widgets/unicode.hpp"
 
-namespace widgets {
+namespace fw::widgets {
 namespace {
 
 // The symbols of the cells that `text` fills from column 0 of a wide row (a wide
@@ -69,4 +69,4 @@ TEST(CellText, AGraphemeTooLongForACellIsCutBeforeAJoiner) {
 }
 
 }  // namespace
-}  // namespace widgets
+}  // namespace fw::widgets

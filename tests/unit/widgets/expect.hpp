@@ -7,7 +7,7 @@
 
 #include "platform/widgets/buffer.hpp"
 
-namespace widgets::testing {
+namespace fw::widgets::testing {
 
 inline const Color ACCENT = Color::rgb(0, 230, 118);
 
@@ -20,4 +20,4 @@ inline Buffer screen(const std::vector<std::string>& lines,
 
 inline Rect row(std::uint16_t x, std::uint16_t y, std::uint16_t w) { return Rect{x, y, w, 1}; }
 
-}  // namespace widgets::testing
+}  // namespace fw::widgets::testing

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <vector>
 
-namespace widgets {
+namespace fw::widgets {
 
 void PrintTo(const Rect& r, std::ostream* os) {
   *os << "{" << r.x << "," << r.y << " " << r.width << "x" << r.height << "}";
@@ -115,4 +115,4 @@ TEST(CenteredRect, Places) {
 }
 
 }  // namespace
-}  // namespace widgets
+}  // namespace fw::widgets

@@ -11,7 +11,7 @@
 #include "expect.hpp"
 #include "platform/widgets/paragraph.hpp"
 
-namespace widgets {
+namespace fw::widgets {
 namespace {
 
 using testing::ACCENT;
@@ -249,4 +249,4 @@ TEST(TestBackend, ReceivesOnlyChangedCells) {
 }
 
 }  // namespace
-}  // namespace widgets
+}  // namespace fw::widgets

@@ -9,7 +9,7 @@
 #include "platform/widgets/table.hpp"
 #include "platform/widgets/tabs.hpp"
 
-namespace widgets {
+namespace fw::widgets {
 namespace {
 
 using testing::ACCENT;
@@ -431,4 +431,4 @@ TEST(Clear, BlanksCellsAndStyles) {
 }
 
 }  // namespace
-}  // namespace widgets
+}  // namespace fw::widgets
