@@ -20,7 +20,8 @@ asio::awaitable<http::Response> run_statements(WebState state, const http::Reque
   // From the start: a client that leaves while its request waits for the lock is gone
   // before its statements start.
   request.watch_client();
-  auto [sql] = http::json_body(request, "QueryRequest", {"sql"});
+  // A named string, not a structured binding: not every compiler lets a lambda capture one.
+  const std::string sql = std::move(http::json_body(request, "QueryRequest", {"sql"})[0]);
   RouteStart<AppGuard> started = co_await lock_app(state, request);
   if (started.reply) co_return std::move(*started.reply);
   const AppGuard& app = *started.app;

@@ -65,13 +65,13 @@ void install_report_hook() {
   });
 }
 
-Panic::Panic(const std::string& message, std::source_location where)
+Panic::Panic(const std::string& message, SourcePlace where)
     : std::logic_error(message),
       location_(std::string(where.file_name()) + ":" + std::to_string(where.line()) + ":" +
                 std::to_string(where.column())),
       stacktrace_(current_stacktrace(2)) {}
 
-void panic(const std::string& message, std::source_location where) { throw Panic(message, where); }
+void panic(const std::string& message, SourcePlace where) { throw Panic(message, where); }
 
 PanicInfo panic_info_from_current_exception() {
   PanicInfo info;

@@ -25,10 +25,30 @@ void run_panic_hook(const PanicInfo& info);
 void install_report_hook();
 std::string format_panic_report(const PanicInfo& info);
 
+// Where a panic was raised: std::source_location where the standard library gives it
+// (clang 14 with libstdc++ 12 does not), else the same from the compiler's builtins.
+#if defined(__cpp_lib_source_location)
+using SourcePlace = std::source_location;
+#else
+struct SourcePlace {
+  static constexpr SourcePlace current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
+                                       unsigned column = __builtin_COLUMN()) {
+    return SourcePlace{file, line, column};
+  }
+  constexpr const char* file_name() const { return file_; }
+  constexpr unsigned line() const { return line_; }
+  constexpr unsigned column() const { return column_; }
+
+  const char* file_;
+  unsigned line_;
+  unsigned column_;
+};
+#endif
+
 // The exception a panic is raised with: it records where it was raised.
 class Panic : public std::logic_error {
  public:
-  Panic(const std::string& message, std::source_location where);
+  Panic(const std::string& message, SourcePlace where);
   const std::string& location() const { return location_; }
   const std::string& stacktrace() const { return stacktrace_; }
 
@@ -38,7 +58,7 @@ class Panic : public std::logic_error {
 };
 
 [[noreturn]] void panic(const std::string& message,
-                        std::source_location where = std::source_location::current());
+                        SourcePlace where = SourcePlace::current());
 
 // Inside a catch block: the panic information of the exception being handled.
 PanicInfo panic_info_from_current_exception();

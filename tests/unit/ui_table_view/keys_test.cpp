@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <limits>
 #include <random>
 
 #include "app/app.hpp"
@@ -60,8 +59,6 @@ void set_query(TableView& v, std::string q) {
   v.editor.query = std::move(q);
   v.right_tab = RightTab::Query;
 }
-
-constexpr auto MAX = std::numeric_limits<std::size_t>::max();
 
 TEST(Keys, TableWithoutDatabase) {
   const std::vector<Case> cases = {
