@@ -257,7 +257,7 @@ for (const kind of BROWSERS) {
       const moves = ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End'];
       const forms = ['', 'Shift+', 'Control+', 'Control+Shift+'];
       // typed text holds no letters, so that no completion is offered for it
-      const typed = ['1', '2', ' ', ';', '(', ')', ',', "'", '-', '*'];
+      const typed = ['1', '2', ' ', ';', '(', ')', ',', "'", '-', '*', '\n'];
       const keys = Array.from({ length: 300 }, () => {
         const r = random(10);
         if (r < 3) return { type: typed[random(typed.length)] };
@@ -278,6 +278,16 @@ for (const kind of BROWSERS) {
             const el = document.activeElement;
             return [el.value.length, el.selectionStart, el.selectionEnd];
           }));
+          // the mirror shows the text the text area holds (it follows each key's edit)
+          if (!bare) {
+            const wrong = await page.evaluate(() => {
+              const lines = document.querySelector('textarea.editor-input').value.split('\n');
+              const drawn = [...document.querySelectorAll('.editor-mirror .editor-line[data-line]')];
+              const bad = drawn.find((e) => e.textContent !== lines[Number(e.dataset.line)]);
+              return bad ? [Number(bad.dataset.line), bad.textContent, lines[Number(bad.dataset.line)]] : null;
+            });
+            assert.equal(wrong, null, `the mirror after key ${trail.length - 1} (${JSON.stringify(key)})`);
+          }
         }
         return { trail, text: await page.evaluate(() => document.activeElement.value) };
       };

@@ -3,6 +3,7 @@ import { LINE_PX, PAD_PX, revealRow } from '../hooks/editor_measure.js';
 import useEditorView from '../hooks/useEditorView.js';
 import { lineAt } from '../lib/line_index.js';
 import { replaceText } from '../lib/replace_text.js';
+import { typedEdit } from '../lib/typed_edit.js';
 import CompletionPopup from './CompletionPopup.jsx';
 import EditorMirror from './EditorMirror.jsx';
 
@@ -23,7 +24,10 @@ export default function SqlEditor({
   const held = useRef(null);
   const putting = useRef(false);
   const revealing = useRef(false);
-  const view = useEditorView(sql, textRef, measureRef);
+  // the selection before the browser's edit, and the last edit as told by its event
+  const before = useRef(null);
+  const lastEdit = useRef(null);
+  const view = useEditorView(sql, textRef, measureRef, lastEdit);
 
   useLayoutEffect(() => {
     if (sql !== held.current) {
@@ -56,13 +60,30 @@ export default function SqlEditor({
 
   useEffect(() => () => clearTimeout(blurTimer.current), []);
 
-  const onChange = (e) => {
-    const area = e.target;
-    held.current = area.value;
-    revealing.current = /^history/.test(e.nativeEvent.inputType ?? '');
+  // A key's edit is worked out from its event, as reading the value copies the whole
+  // text; any other edit reads it.
+  const onInput = ({ nativeEvent: e }) => {
+    const area = textRef.current;
+    const after = [area.selectionStart, area.selectionEnd];
+    const edit = putting.current ? null : typedEdit(e.inputType, e.data, e.isComposing, before.current, after);
+    before.current = null;
+    const old = held.current;
+    held.current = edit ? old.slice(0, edit.start) + edit.text + old.slice(edit.end) : area.value;
+    lastEdit.current = edit && { before: old, after: held.current, edit };
+    revealing.current = /^history/.test(e.inputType ?? '');
     if (putting.current) onPut(held.current);
-    else onEdit(held.current, area.selectionStart);
+    else onEdit(held.current, after[0]);
   };
+
+  // (React's onBeforeInput is not the browser's beforeinput)
+  useLayoutEffect(() => {
+    const area = textRef.current;
+    const onBefore = () => {
+      before.current = [area.selectionStart, area.selectionEnd];
+    };
+    area.addEventListener('beforeinput', onBefore);
+    return () => area.removeEventListener('beforeinput', onBefore);
+  }, [textRef]);
 
   const onKeyDown = (e) => {
     if (e.key === 's' && (e.ctrlKey || e.metaKey)) {
@@ -108,7 +129,7 @@ export default function SqlEditor({
         autoCorrect="off"
         autoComplete="off"
         aria-label="SQL"
-        onChange={onChange}
+        onInput={onInput}
         onKeyDown={onKeyDown}
         onScroll={onScroll}
         onBlur={onBlur}

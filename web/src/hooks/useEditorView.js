@@ -16,8 +16,10 @@ const NO_METRICS = { width: 0, charWidth: 0, frame: 2 };
 
 // What the editor's mirror draws and how tall the text area is, for the text `sql`:
 // the line index and the rows of each line follow the text edit by edit, and only the
-// lines near the visible part of the text area are handed out to be drawn.
-export default function useEditorView(sql, areaRef, measureRef) {
+// lines near the visible part of the text area are handed out to be drawn. `editRef`
+// may hold the last edit as { before, after, edit } (see updateLines), which spares
+// finding it by comparing the texts.
+export default function useEditorView(sql, areaRef, measureRef, editRef) {
   const [metrics, setMetrics] = useState(NO_METRICS);
   const [band, setBand] = useState({ from: 0, to: FIRST_ROWS });
   // the last index and rows, which the next text or width only brings up to date
@@ -26,14 +28,16 @@ export default function useEditorView(sql, areaRef, measureRef) {
   const { index, rows } = useMemo(() => {
     const count = rowCounter({ ...metrics, measure: (lines) => measureRows(measureRef.current, lines, metrics.width) });
     const prev = model.current;
-    const next = prev ? updateLines(prev.index, sql) : indexLines(sql);
+    const told = editRef?.current;
+    const edit = prev && told && told.before === prev.index.text && told.after === sql ? told.edit : undefined;
+    const next = prev ? updateLines(prev.index, sql, edit) : indexLines(sql);
     model.current = {
       index: next,
       rows: prev && prev.metrics === metrics ? updateRows(prev.rows, next, count) : allRows(next, count),
       metrics,
     };
     return model.current;
-  }, [sql, metrics, measureRef]);
+  }, [sql, metrics, measureRef, editRef]);
 
   const shown = linesInRows(rows, band.from, band.to);
   const contentPx = shown.totalRows * LINE_PX;

@@ -65,11 +65,14 @@ export function lineAt(starts, pos) {
   return lo;
 }
 
-export function updateLines(index, text) {
+// `edit`, when given, is { start, end, text }: [start, end) of the old text became its
+// `text`, which saves comparing the two whole texts to find it.
+export function updateLines(index, text, edit) {
   const old = index.text;
-  if (text === old) return { ...index, change: { from: 0, removed: 0, added: 0, scanned: 0 } };
-  const prefix = commonPrefix(old, text);
-  const suffix = commonSuffix(old, text, prefix);
+  const told = edit && text.length === old.length - (edit.end - edit.start) + edit.text.length;
+  if (!told && text === old) return { ...index, change: { from: 0, removed: 0, added: 0, scanned: 0 } };
+  const prefix = told ? edit.start : commonPrefix(old, text);
+  const suffix = told ? old.length - edit.end : commonSuffix(old, text, prefix);
   const oldEnd = old.length - suffix;
   const newEnd = text.length - suffix;
   const shift = text.length - old.length;

@@ -58,7 +58,7 @@ describe('updateLines', () => {
     expect(kept(updateLines(indexLines(before), after))).toEqual(fresh(after));
   });
 
-  test('a run of random edits keeps the index the one made afresh', () => {
+  test('a run of random edits, found or told, keeps the index the one made afresh', () => {
     const pieces = ['\n', "'", '/*', '*/', '$$', '$t$', '--', 'x', ' ', ';', 'select '];
     let seed = 7;
     const random = (n) => {
@@ -67,13 +67,17 @@ describe('updateLines', () => {
     };
     let text = 'SELECT 1;\n/* a */\n$t$ b $t$\n';
     let index = indexLines(text);
+    // told the range that was replaced, which may be wider than what changed
+    let told = index;
     for (let step = 0; step < 400; step += 1) {
       const at = random(text.length + 1);
       const cut = Math.min(text.length - at, random(4));
       const insert = Array.from({ length: random(3) }, () => pieces[random(pieces.length)]).join('');
       text = text.slice(0, at) + insert + text.slice(at + cut);
       index = updateLines(index, text);
+      told = updateLines(told, text, { start: at, end: at + cut, text: insert });
       expect(kept(index), `after step ${step}`).toEqual(fresh(text));
+      expect(kept(told), `told, after step ${step}`).toEqual(fresh(text));
     }
   });
 
