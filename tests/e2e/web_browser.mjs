@@ -5,7 +5,7 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { dropDatabase, freshDatabase, startWeb, stopWeb } from './web_support.mjs';
+import { webSession } from './web_support.mjs';
 
 // playwright-core is installed with the web client; find it from wherever this
 // file is kept in the repository.
@@ -54,26 +54,11 @@ export async function guardedContext(browser, allowed, options = {}) {
 // `openBrowser` alone gives the server and the browser, and `openPage(session)` a context
 // and page of their own on it, e.g. one per window size (close them with their `close`).
 // `session.allowed` is the list of origins the pages may ask; a test may add to it.
-export async function openBrowser({ pg, database, fixture }) {
-  const session = { server: null, browser: null, allowed: [] };
-  session.close = async () => {
-    try {
-      await session.browser?.close();
-    } finally {
-      stopWeb(session.server);
-      dropDatabase(pg, database);
-    }
-  };
-  try {
-    freshDatabase(pg, database, fixture);
-    session.server = await startWeb(pg, database);
+export function openBrowser(setup) {
+  return webSession(setup, (session) => {
     session.allowed.push(session.server.base);
-    session.browser = await launchBrowser();
-  } catch (e) {
-    await session.close();
-    throw e;
-  }
-  return session;
+    return launchBrowser();
+  }, { allowed: [] });
 }
 
 // A guarded context on the session's browser with one page loaded from its server, the

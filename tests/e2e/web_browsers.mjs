@@ -12,7 +12,7 @@ import { existsSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { dropDatabase, freshDatabase, startWeb, stopWeb } from './web_support.mjs';
+import { webSession } from './web_support.mjs';
 
 export const BROWSERS = ['chromium', 'firefox'];
 
@@ -55,25 +55,8 @@ export function launch(kind) {
 }
 
 // A scratch database, `fernwhistle --ui` on it and one browser of `kind`.
-export async function openSession(kind, { pg, database, fixture }) {
-  const session = { kind, server: null, browser: null };
-  session.close = async () => {
-    try {
-      await session.browser?.close();
-    } finally {
-      stopWeb(session.server);
-      dropDatabase(pg, database);
-    }
-  };
-  try {
-    freshDatabase(pg, database, fixture);
-    session.server = await startWeb(pg, database);
-    session.browser = await launch(kind);
-  } catch (e) {
-    await session.close();
-    throw e;
-  }
-  return session;
+export function openSession(kind, setup) {
+  return webSession(setup, () => launch(kind), { kind });
 }
 
 // A page of its own (a fresh browser context) loaded from the session's server, with the

@@ -84,6 +84,30 @@ export async function startWeb(server, database, binary = env.FW_BINARY) {
   throw new Error(`the web server did not start: ${JSON.stringify(web.exited)} ${web.stderr}`);
 }
 
+// A scratch database with `fixture`, `fernwhistle --ui` on it and a browser from
+// `launch()`, as `session.server` and `session.browser` (`extra` goes along);
+// `session.close` ends them all, also when the set-up fails half way.
+export async function webSession({ pg, database, fixture }, launch, extra = {}) {
+  const session = { server: null, browser: null, ...extra };
+  session.close = async () => {
+    try {
+      await session.browser?.close();
+    } finally {
+      stopWeb(session.server);
+      dropDatabase(pg, database);
+    }
+  };
+  try {
+    freshDatabase(pg, database, fixture);
+    session.server = await startWeb(pg, database);
+    session.browser = await launch(session);
+  } catch (e) {
+    await session.close();
+    throw e;
+  }
+  return session;
+}
+
 export function stopWeb(web) {
   if (web && !web.exited) web.proc.kill('SIGKILL');
 }
