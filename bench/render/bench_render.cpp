@@ -24,7 +24,7 @@
 
 namespace {
 
-using namespace widgets;
+using namespace fw::widgets;
 
 constexpr std::uint16_t WIDTH = 200, HEIGHT = 60;
 constexpr std::size_t ROWS = 500, COLUMNS = 8;

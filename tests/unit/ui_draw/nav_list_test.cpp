@@ -14,7 +14,7 @@
 namespace fw::ui {
 namespace {
 
-using namespace widgets;
+using namespace fw::widgets;
 
 // The navigation pane's list area, laid out as the pane does.
 Rect list_area(const TableView& v, const Rect& screen) {
